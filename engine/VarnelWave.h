@@ -1,0 +1,134 @@
+// The tone engine: tone and output parameters, sine synthesis and the buffer ring streamed to a wave-out device.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FmtPCM.h"
+#include "WaveOut.h"
+
+struct TValueRange {
+    long double Min;
+    long double Max;
+};
+
+inline constexpr TValueRange FrequencyRange{0.000001L, 100000.0L};  // Hz
+inline constexpr TValueRange LevelRange{-114.0L, 0.0L};             // dB
+inline constexpr TValueRange LatencyRange{0.05L, 0.25L};            // s, one buffer
+inline constexpr TValueRange PreBufferRange{0.5L, 2.0L};            // s, whole ring
+
+// Where a block of audio ended, so that the next block continues it without a seam.
+struct TRenderState {
+    double Phase = 0;     // rad, running oscillator phase
+    double PhaseInc = 0;  // rad per frame
+    double Amp0 = 0;      // sample units, channel 0 peak
+    double Amp1 = 0;      // sample units, channel 1 peak
+    double Phase0 = 0;    // rad, channel 0 shift
+    double Phase1 = 0;    // rad, channel 1 shift
+};
+
+class TVarnel;
+
+// One buffer of the ring; Header comes first so that a header pointer is a record pointer.
+struct TWaveBuffer {
+    WAVEHDR Header{};
+    const WAVEFORMATEX* FormatRef = nullptr;
+    TRenderState State{};
+    TWaveBuffer* Prev = nullptr;
+    TWaveBuffer* Next = nullptr;
+    TVarnel* Owner = nullptr;
+};
+
+class TVarnel {
+public:
+    TVarnel();
+    ~TVarnel();
+    TVarnel(const TVarnel&) = delete;
+    TVarnel& operator=(const TVarnel&) = delete;
+
+    // Starts or stops output; read Active() to learn whether it runs.
+    void SetActive(bool Value);
+    void SelectDevice(int32_t Index);
+    std::string DeviceName() const;
+    void SetFrequency(double Hz);
+    void SetLatency(double Seconds);
+    void SetLevel(double dB);
+    void SetLevel0(double dB);
+    void SetLevel1(double dB);
+    void SetMode(const TPCMFormat& Value);
+    void SetPhaseDif(double Radians);
+    void SetPhaseOffset(double Radians);
+    void SetPreBuffer(double Seconds);
+    double CombinedLevel() const;
+
+    bool Active() const { return FActive.load(std::memory_order_acquire); }
+    bool ParamsChanged() const { return FParamsChanged.load(std::memory_order_acquire); }
+    uint32_t DeviceID() const { return FDeviceID; }
+    const WAVEOUTCAPSA& Caps() const { return FCaps; }
+    double Frequency() const { return FFrequency.load(std::memory_order_relaxed); }
+    double Latency() const { return FLatency; }
+    double Level0() const { return FLevel0.load(std::memory_order_relaxed); }
+    double Level1() const { return FLevel1.load(std::memory_order_relaxed); }
+    const TPCMFormat& Mode() const { return FMode; }
+    double PhaseDif() const { return FPhaseDif.load(std::memory_order_relaxed); }
+    double PhaseOffset() const { return FPhaseOffset.load(std::memory_order_relaxed); }
+    double PreBuffer() const { return FPreBuffer; }
+    const std::vector<TWaveBuffer>& Buffers() const { return FBuffers; }
+    const WAVEFORMATEX& WaveFormat() const { return FWaveFormat; }
+    HWAVEOUT WaveOut() const { return FWaveOut; }
+
+    // The device's notification routine; Instance is the engine, Param1 the played header.
+    static void WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1,
+                                DWORD_PTR Param2);
+
+private:
+    void Start();
+    void Stop();
+    void RenderBuffer(TWaveBuffer& Buffer);
+    void AppendBuffer(TWaveBuffer& Buffer, bool RequeueAll);
+    void Completed(WAVEHDR* Header);
+    void MarkChanged();
+
+    std::atomic<bool> FActive{false};
+    std::vector<TWaveBuffer> FBuffers;
+    WAVEOUTCAPSA FCaps{};
+    uint32_t FDeviceID = 0;
+    std::atomic<double> FFrequency{1000};
+    TWaveBuffer* FLastBuffer = nullptr;
+    double FLatency = 0.05;
+    std::atomic<double> FLevel0{-12};
+    std::atomic<double> FLevel1{-12};
+    TPCMFormat FMode{};
+    std::atomic<double> FPhaseDif{0};
+    std::atomic<double> FPhaseOffset{0};
+    double FPreBuffer = 0.5;
+    std::atomic<bool> FParamsChanged{false};
+    WAVEFORMATEX FWaveFormat{};
+    HWAVEOUT FWaveOut = nullptr;
+    std::atomic<int> FCallbacksRunning{0};  // notifications past their checks; a stop waits for zero
+};
+
+// Number of wave-out devices; indexes run from 0 to count - 1.
+uint32_t DeviceCount();
+
+// The level whose amplitude is the mean of the two channel amplitudes, in dB.
+double CombineLevels(double A, double B);
+
+// 2π × Frequency / Rate, radians per frame.
+double PhaseIncrement(int32_t Rate, double Frequency);
+
+// Peak sample value of a level: 2^(Level/6) × (2^(Bits-1) - 1).
+double Amplitude(int32_t Bits, double Level);
+
+// Writes Frames frames of the engine's tone in its Mode, gliding from State to the engine's current targets;
+// State is left at the end of the block.
+void RenderSine(const TVarnel& Engine, void* Memory, uint32_t Frames, TRenderState& State);
+
+// Ring size of a start: buffers N and bytes per buffer for a mode's descriptor.
+struct TRingSize {
+    uint32_t Count;
+    uint32_t BufferBytes;
+};
+TRingSize RingSize(double PreBuffer, double Latency, const WAVEFORMATEX& Format);

@@ -1,0 +1,137 @@
+// Wave-out device contract: the records, constants and eight calls through which the engine reaches audio.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using MMRESULT = uint32_t;
+using DWORD_PTR = uintptr_t;
+
+// An open device; only the driver that opened it knows what lies behind it.
+using HWAVEOUT = struct TWaveOutStream*;
+
+// Results. Only zero versus non-zero carries meaning for the engine.
+constexpr MMRESULT MMSYSERR_NOERROR = 0;
+constexpr MMRESULT MMSYSERR_ERROR = 1;
+constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+constexpr MMRESULT MMSYSERR_ALLOCATED = 4;
+constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+constexpr MMRESULT MMSYSERR_NODRIVER = 6;
+constexpr MMRESULT MMSYSERR_NOMEM = 7;
+constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
+constexpr MMRESULT WAVERR_BADFORMAT = 32;
+constexpr MMRESULT WAVERR_STILLPLAYING = 33;
+
+// Notification messages.
+constexpr uint32_t WOM_OPEN = 955;
+constexpr uint32_t WOM_CLOSE = 956;
+constexpr uint32_t WOM_DONE = 957;
+
+// Open flags.
+constexpr uint32_t WAVE_FORMAT_QUERY = 0x0001;
+constexpr uint32_t WAVE_FORMAT_DIRECT = 0x0008;
+constexpr uint32_t CALLBACK_FUNCTION = 0x00030000;
+
+// Format tags.
+constexpr uint16_t WAVE_FORMAT_PCM = 1;
+constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
+
+// Header flags, owned by the driver.
+constexpr uint32_t WHDR_DONE = 0x01;
+constexpr uint32_t WHDR_PREPARED = 0x02;
+constexpr uint32_t WHDR_INQUEUE = 0x10;
+
+#pragma pack(push, 1)
+
+struct WAVEFORMATEX {
+    uint16_t wFormatTag;
+    uint16_t nChannels;
+    uint32_t nSamplesPerSec;
+    uint32_t nAvgBytesPerSec;
+    uint16_t nBlockAlign;
+    uint16_t wBitsPerSample;
+    uint16_t cbSize;  // bytes of extension that follow this header
+};
+
+struct GUID {
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+};
+
+struct WAVEFORMATEXTENSIBLE {
+    WAVEFORMATEX Format;
+    union {
+        uint16_t wValidBitsPerSample;
+        uint16_t wSamplesPerBlock;
+        uint16_t wReserved;
+    } Samples;
+    uint32_t dwChannelMask;
+    GUID SubFormat;
+};
+
+struct WAVEOUTCAPSA {
+    uint16_t wMid;
+    uint16_t wPid;
+    uint32_t vDriverVersion;
+    char szPname[32];  // product name, NUL-terminated
+    uint32_t dwFormats;  // standard-format bits 0 to 19
+    uint16_t wChannels;
+    uint16_t wReserved1;
+    uint32_t dwSupport;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(WAVEFORMATEX) == 18);
+static_assert(sizeof(WAVEFORMATEXTENSIBLE) == 40);
+static_assert(sizeof(WAVEOUTCAPSA) == 52);
+
+// The application sets lpData, dwBufferLength and dwUser; the rest belongs to the driver.
+struct WAVEHDR {
+    char* lpData;
+    uint32_t dwBufferLength;
+    uint32_t dwBytesRecorded;
+    DWORD_PTR dwUser;
+    uint32_t dwFlags;
+    uint32_t dwLoops;
+    WAVEHDR* lpNext;
+    DWORD_PTR reserved;
+};
+
+// PCM sub-format {00000001-0000-0010-8000-00AA00389B71}.
+constexpr GUID KSDATAFORMAT_SUBTYPE_PCM = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+// Notification routine: called on a thread of the driver with WOM_DONE and the played header as Param1.
+using TWaveOutProc = void (*)(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2);
+
+// One implementation of the contract (ALSA in the program, a simulated device in tests).
+class TWaveOutDriver {
+public:
+    virtual ~TWaveOutDriver() = default;
+    virtual uint32_t GetNumDevs() = 0;
+    virtual MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) = 0;
+    // Handle is null for the query form; Flags carry WAVE_FORMAT_QUERY then.
+    virtual MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
+                          DWORD_PTR Instance, uint32_t Flags) = 0;
+    virtual MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) = 0;
+    virtual MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) = 0;
+    virtual MMRESULT Reset(HWAVEOUT Handle) = 0;
+    virtual MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) = 0;
+    virtual MMRESULT Close(HWAVEOUT Handle) = 0;
+};
+
+// Installs the driver behind the calls below (null: no audio, every call fails). Set before any call,
+// never while a device is open; the caller keeps the driver alive.
+void UseWaveOutDriver(TWaveOutDriver* Driver);
+
+uint32_t waveOutGetNumDevs();
+MMRESULT waveOutGetDevCapsA(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize);
+MMRESULT waveOutOpen(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
+                     DWORD_PTR Instance, uint32_t Flags);
+MMRESULT waveOutPrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize);
+MMRESULT waveOutWrite(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize);
+MMRESULT waveOutReset(HWAVEOUT Handle);
+MMRESULT waveOutUnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize);
+MMRESULT waveOutClose(HWAVEOUT Handle);
