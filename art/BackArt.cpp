@@ -73,9 +73,10 @@ void TBackArt::Paint(TArtSurface& Surface)
     // The pattern moves with scrolled content.
     const int X0 = -(FControl.ScrollX() % FTileWidth);
     const int Y0 = -(FControl.ScrollY() % FTileHeight);
+    const int Right = FControl.ClientWidth();
     const int Bottom = FControl.ClientHeight();
     for (int Y = Y0; Y < Bottom; Y += FTileHeight)
-        if (!PaintRow(Surface, X0, Y, FControl.ClientWidth()))
+        if (!PaintRow(Surface, X0, Y, Right))
             return;
 }
 
