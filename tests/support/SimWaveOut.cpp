@@ -45,12 +45,12 @@ MMRESULT TSimWaveOut::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMAT
         std::memcpy(&FLastFormat, Format, Size);
     }
     const bool Playable = DeviceID < FDevices.size() && Format && Plays(DeviceID, *Format);
+    FLastOpenFlags = Flags;
     if (Flags & WAVE_FORMAT_QUERY) {
         ++FQueries;
         return Playable ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
     }
     ++FOpens;
-    FLastOpenFlags = Flags;
     if (DeviceID >= FDevices.size()) return MMSYSERR_BADDEVICEID;
     if (FFailOpen || FOpen) return MMSYSERR_ALLOCATED;
     if (!Playable) return WAVERR_BADFORMAT;
@@ -221,6 +221,12 @@ std::vector<WAVEHDR*> TSimWaveOut::Queued() const
     return {FQueue.begin(), FQueue.end()};
 }
 
+size_t TSimWaveOut::Completions() const
+{
+    std::lock_guard Lock(FLock);
+    return FCompletions;
+}
+
 size_t TSimWaveOut::Underruns() const
 {
     std::lock_guard Lock(FLock);
@@ -303,6 +309,7 @@ void TSimWaveOut::Run()
             Callback(reinterpret_cast<HWAVEOUT>(&FStream), WOM_DONE, Instance, reinterpret_cast<DWORD_PTR>(Header), 0);
         Lock.lock();
         FInCallback = false;
+        ++FCompletions;
         if (FQueue.empty() && !FResetting) ++FUnderruns;
         FChanged.notify_all();
     }

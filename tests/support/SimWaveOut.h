@@ -74,10 +74,11 @@ public:
     size_t CapsReads() const;
     std::vector<TSimWrite> Writes() const;  // every write in call order
     std::vector<WAVEHDR*> Queued() const;   // the queue, next to play first
+    size_t Completions() const;             // WOM_DONE callbacks of played buffers (not of a reset)
     size_t Underruns() const;               // completions after which nothing was left queued
     bool IsOpen() const;
     WAVEFORMATEXTENSIBLE LastFormat() const;  // descriptor of the last query or open
-    uint32_t LastOpenFlags() const;
+    uint32_t LastOpenFlags() const;  // flags of the last query or open
     uint32_t LastHeaderSize() const;
 
 private:
@@ -109,6 +110,7 @@ private:
     size_t FQueries = 0;
     size_t FOpens = 0;
     size_t FCapsReads = 0;
+    size_t FCompletions = 0;
     size_t FUnderruns = 0;
     std::vector<TSimWrite> FWrites;
     WAVEFORMATEXTENSIBLE FLastFormat{};
