@@ -33,8 +33,13 @@ double LimitPhaseDif(double Radians)
     return Radians;
 }
 
-// Halves to even, as the default floating-point rounding mode does.
-int32_t RoundToSample(double Value) { return static_cast<int32_t>(std::nearbyint(Value)); }
+// Nearest integer, halves to even: adding and removing 1.5 × 2^52 leaves exactly that in the default rounding
+// mode, for any |Value| below 2^51 (samples stay within 2^31). A library call per sample would cost more.
+int32_t RoundToSample(double Value)
+{
+    constexpr double Shift = 6755399441055744.0;
+    return static_cast<int32_t>((Value + Shift) - Shift);
+}
 
 // Little-endian two's complement; 8-bit samples are unsigned with 128 for zero.
 template <int Bytes>
