@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include <QCoreApplication>
-#include <QPainter>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -495,12 +494,11 @@ void TMainForm::SineImagePaint(TPaintBox* Sender, TCanvas& Canvas)
         return;
     Canvas.SetPenColor(Sender->palette().color(QPalette::WindowText));
     const std::vector<int> Points = WavePoints(Sender->width(), Sender->height(), Engine->PhaseOffset());
-    for (size_t X = 0; X < Points.size(); ++X) {
-        if (X == 0)
-            Canvas.MoveTo(0, Points[X]);
-        else
-            Canvas.LineTo(static_cast<int>(X), Points[X]);
-    }
+    if (Points.empty())
+        return;
+    Canvas.MoveTo(0, Points[0]);
+    for (size_t X = 1; X < Points.size(); ++X)
+        Canvas.LineTo(static_cast<int>(X), Points[X]);
 }
 
 void TMainForm::SineImageMouseDown(TPaintBox*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int)
