@@ -27,6 +27,7 @@ TSetupForm::TSetupForm(QWidget* Parent) : TForm(Parent), ui(std::make_unique<Ui:
     // A dialog border: a close box, no minimize or maximize box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
     ApplyDesignFont(11, 13);
     ConnectHandlers();
     FormCreate();
@@ -50,7 +51,6 @@ void TSetupForm::ShowModal()
 {
     QEventLoop Loop;
     ModalLoop = &Loop;
-    setWindowModality(Qt::ApplicationModal);
     show();
     if (isVisible())  // a close from within the show handlers already ended the opening
         Loop.exec(QEventLoop::DialogExec);
