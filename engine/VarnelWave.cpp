@@ -33,8 +33,13 @@ double LimitPhaseDif(double Radians)
     return Radians;
 }
 
-// Halves to even, as the default floating-point rounding mode does.
-int32_t RoundToSample(double Value) { return static_cast<int32_t>(std::nearbyint(Value)); }
+// Nearest integer, halves to even: adding and removing 1.5 × 2^52 leaves exactly that in the default rounding
+// mode, for any |Value| below 2^51 (samples stay within 2^31). A library call per sample would cost more.
+int32_t RoundToSample(double Value)
+{
+    constexpr double Shift = 6755399441055744.0;
+    return static_cast<int32_t>((Value + Shift) - Shift);
+}
 
 // Little-endian two's complement; 8-bit samples are unsigned with 128 for zero.
 template <int Bytes>
@@ -220,10 +225,45 @@ void TVarnel::Start()
         Buffer.Owner = this;
         AppendBuffer(Buffer, false);
     }
+    {
+        std::lock_guard Lock(FStartLock);
+        FStarting = true;
+        FEarlyReturns.clear();
+        FEarlyReturns.reserve(Ring.Count);
+    }
     // Everything is rendered and chained before the first buffer can come back.
     FActive.store(true);
     FParamsChanged.store(false);
     for (TWaveBuffer& Buffer : FBuffers) waveOutWrite(FWaveOut, &Buffer.Header, HeaderSize);
+    WriteEarlyReturns();
+}
+
+// A device may hand a buffer back before the start has written the whole ring (the window thread lost the
+// processor for a buffer's length). Queued by the notification, it would pass buffers that the chain puts before
+// it, and the chain would no longer match the device's queue; so it is queued here, behind the ring, in the order
+// the notifications appended it.
+void TVarnel::WriteEarlyReturns()
+{
+    for (;;) {
+        TWaveBuffer* Buffer;
+        {
+            std::lock_guard Lock(FStartLock);
+            if (FEarlyReturns.empty()) {
+                FStarting = false;
+                return;
+            }
+            Buffer = FEarlyReturns.front();
+            FEarlyReturns.erase(FEarlyReturns.begin());
+        }
+        waveOutWrite(FWaveOut, &Buffer->Header, HeaderSize);
+    }
+}
+
+bool TVarnel::DeferWhileStarting(TWaveBuffer& Buffer)
+{
+    std::lock_guard Lock(FStartLock);
+    if (FStarting) FEarlyReturns.push_back(&Buffer);  // within capacity: at most N buffers wait here at once
+    return FStarting;
 }
 
 void TVarnel::Stop()
@@ -295,7 +335,7 @@ void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header
     TWaveBuffer& Buffer = FBuffers[Index];
     // Taken in one step: a setter that runs during the re-render flags its change for the next completion.
     AppendBuffer(Buffer, FParamsChanged.exchange(false));
-    waveOutWrite(Handle, &Buffer.Header, HeaderSize);
+    if (!DeferWhileStarting(Buffer)) waveOutWrite(Handle, &Buffer.Header, HeaderSize);
 }
 
 uint32_t DeviceCount() { return waveOutGetNumDevs(); }

@@ -28,6 +28,19 @@ std::vector<DWORD_PTR> QueuedIndexes(const TSimWaveOut& Sim)
     return Indexes;
 }
 
+// The chain from the buffer at the head of the device's queue, by index; stops after twice the ring, so a
+// cycle shows as a too-long list.
+std::vector<DWORD_PTR> ChainIndexes(const TVarnel& Engine, const TSimWaveOut& Sim)
+{
+    std::vector<DWORD_PTR> Indexes;
+    const std::vector<WAVEHDR*> Queued = Sim.Queued();
+    if (Queued.empty()) return Indexes;
+    const TWaveBuffer* Buffer = &Engine.Buffers()[Queued.front()->dwUser];
+    for (; Buffer && Indexes.size() <= 2 * Engine.Buffers().size(); Buffer = Buffer->Next)
+        Indexes.push_back(Buffer->Header.dwUser);
+    return Indexes;
+}
+
 // An engine with no device that renders what Source renders, for expected audio.
 class TReference {
 public:
@@ -122,6 +135,19 @@ TEST_F(StreamStart, OpensDirectAndQueuesAChainedRingInIndexOrder)
     }
     EXPECT_EQ(std::vector<char>(Buffers[0].Header.lpData, Buffers[0].Header.lpData + 8), std::vector<char>(8, 0))
         << "fades in from silence";
+}
+
+// The window thread loses the processor after writing buffer 2, and buffers 0 and 1 come back meanwhile.
+TEST_F(StreamStart, BuffersReturnedDuringTheStartQueueBehindTheRing)
+{
+    Sim.CompleteDuringWrite(3, 2);
+    Start({16, 44100, 2});
+    const std::vector<DWORD_PTR> Order{2, 3, 4, 5, 6, 7, 8, 9, 0, 1};
+    EXPECT_EQ(QueuedIndexes(Sim), Order);
+    EXPECT_EQ(ChainIndexes(*Engine, Sim), Order);
+
+    ASSERT_EQ(Sim.Complete(25), 25u);
+    EXPECT_EQ(ChainIndexes(*Engine, Sim), QueuedIndexes(Sim));
 }
 
 TEST_F(StreamStart, TwiceOpensOnce)
