@@ -15,6 +15,7 @@
 #include "ProfileFile.h"
 #include "Random.h"
 #include "Themes.h"
+#include "VarnelFormSetup.h"
 #include "VarnelWave.h"
 #include "WavePoints.h"
 #include "ui_VarnelForm.h"
@@ -123,6 +124,7 @@ void TMainForm::ConnectHandlers()
     connect(ui->SineImage, &TPaintBox::MouseDown, this, &TMainForm::SineImageMouseDown);
     connect(ui->SineImage, &TPaintBox::MouseMove, this, &TMainForm::SineImageMouseMove);
     connect(ui->SineImage, &TPaintBox::MouseUp, this, &TMainForm::SineImageMouseUp);
+    connect(ui->ButtonSetup, &QPushButton::clicked, this, &TMainForm::ButtonSetupClick);
 }
 
 // Each step relies on the one before: the engine takes the settings, the device list needs them, the ticks
@@ -376,6 +378,29 @@ void TMainForm::UpdateTitle()
         Title = StatusTitle(Engine->Frequency(), Engine->CombinedLevel(), BaseCaption, LocaleDecimalSeparator());
     SetCaption(Title);
     SetApplicationTitle(Caption());
+}
+
+// ---- setup dialog ----
+
+// Whatever the dialog holds when it closes is applied; the device selection then picks a mode of the new list.
+void TMainForm::ButtonSetupClick()
+{
+    if (!SetupForm)
+        SetupForm = std::make_unique<TSetupForm>(this);
+    if (!Engine || Engine->Active())
+        return;
+    SetupForm->EditFormats()->SetText(QString::fromStdString(PCMFormatsToStr(Formats, LocaleDecimalSeparator())));
+    SetupForm->TrackLatency()->SetPosition(RoundHalfEven(Engine->Latency() * 1000));
+    SetupForm->TrackPrebuffer()->SetPosition(RoundHalfEven(Engine->PreBuffer() * 1000));
+    const QSize Outer = SetupForm->OuterSize(*this);
+    SetupForm->MoveTo(CentredOver(Left(), Width(), Outer.width()), CentredOver(Top(), Height(), Outer.height()));
+    SetupForm->ShowModal();
+    if (!Engine || Engine->Active())
+        return;
+    Formats = StrToPCMFormats(SetupForm->EditFormats()->Text().toStdString(), LocaleDecimalSeparator());
+    Engine->SetLatency(SetupForm->TrackLatency()->Position() * 0.001);
+    Engine->SetPreBuffer(SetupForm->TrackPrebuffer()->Position() * 0.001);
+    DevicesBoxSelect();
 }
 
 // ---- levels and phase difference ----
