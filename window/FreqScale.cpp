@@ -11,8 +11,10 @@ constexpr long double ScaleBottom = 15.0L;      // Hz at position 0
 constexpr long double A4Frequency = 440.0L;     // Hz
 constexpr int32_t NoIndex = -2147483647;        // far below any track or list, for zero and below
 
-// Halves to even (the default rounding mode), kept inside the signed 32-bit range.
+// Halves to even (the default rounding mode), kept inside the signed 32-bit range; NaN gives NoIndex.
 int32_t RoundToInt32(long double Value) {
+    if (std::isnan(Value))
+        return NoIndex;
     constexpr long double Lowest = -2147483647.0L;
     constexpr long double Highest = 2147483647.0L;
     return static_cast<int32_t>(std::clamp(std::nearbyint(Value), Lowest, Highest));
@@ -53,8 +55,11 @@ double RoundToPower(double Freq, int32_t Power) {
     return std::nearbyint(Freq / Unit) * Unit;
 }
 
+// In 64-bit floats throughout: the exponent's own rounding is part of the established note frequencies
+// (B10 is 31608.531280392 in the general form, not the 31608.5312803919 of an exact power).
 double NoteToFreq(int32_t Index) {
-    return static_cast<double>(A4Frequency * std::pow(2.0L, (Index - NoteA4) / 12.0L));
+    const double Octaves = (Index - NoteA4) / 12.0;
+    return static_cast<double>(A4Frequency) * std::pow(2.0, Octaves);
 }
 
 int32_t FreqToNote(double Freq) {

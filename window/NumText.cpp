@@ -100,8 +100,9 @@ std::string PlainText(const TDecimal& Number, char Separator) {
     }
     if (Count > Number.Exponent) {
         Text += Separator;
-        for (int Index = std::min(Number.Exponent, 0); Index < Count; ++Index)
-            Text += Index < Number.Exponent ? '0' : DigitAt(Number, Index);
+        Text.append(std::max(0, -Number.Exponent), '0');
+        for (int Index = std::max(0, Number.Exponent); Index < Count; ++Index)
+            Text += DigitAt(Number, Index);
     }
     return Text;
 }
