@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,10 +87,12 @@ public:
 private:
     void Start();
     void Stop();
+    void ReleaseBuffers();
+    void WaitForCallbacks() const;
     void RenderBuffer(TWaveBuffer& Buffer);
     void AppendBuffer(TWaveBuffer& Buffer, bool RequeueAll);
-    void Completed(WAVEHDR* Header);
-    void MarkChanged();
+    void Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header);
+    void MarkChanged(bool Heard);
 
     std::atomic<bool> FActive{false};
     std::vector<TWaveBuffer> FBuffers;
@@ -107,7 +110,8 @@ private:
     std::atomic<bool> FParamsChanged{false};
     WAVEFORMATEX FWaveFormat{};
     HWAVEOUT FWaveOut = nullptr;
-    std::atomic<int> FCallbacksRunning{0};  // notifications past their checks; a stop waits for zero
+    std::vector<std::unique_ptr<char[]>> FMemory;  // one block per record of FBuffers while running
+    std::atomic<int> FCallbacksRunning{0};  // notifications inside the engine; a stop waits for zero
 };
 
 // Number of wave-out devices; indexes run from 0 to count - 1.
@@ -128,7 +132,7 @@ void RenderSine(const TVarnel& Engine, void* Memory, uint32_t Frames, TRenderSta
 
 // Ring size of a start: buffers N and bytes per buffer for a mode's descriptor.
 struct TRingSize {
-    uint32_t Count;
-    uint32_t BufferBytes;
+    uint32_t Count;        // buffers
+    uint32_t BufferBytes;  // whole frames only
 };
 TRingSize RingSize(double PreBuffer, double Latency, const WAVEFORMATEX& Format);

@@ -1,0 +1,335 @@
+// The tone engine: clamped parameters, sine rendering in every PCM layout and the buffer ring behind SetActive.
+#include "VarnelWave.h"
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr long double TwoPiL = 6.283185307179586476925286766559005768L;
+
+// The double just below 2π; no double lies between it and 2π, so "Phase > TwoPi" is "Phase > 2π" for a double.
+constexpr double TwoPi = static_cast<double>(TwoPiL);
+
+constexpr double Pi = 3.141592653589793;
+
+// Header size handed to the device: our own WAVEHDR (48 bytes on x86-64; 32 is the size of a 32-bit header).
+constexpr uint32_t HeaderSize = sizeof(WAVEHDR);
+
+// NaN lands on Min, so no setter can store a value outside its range.
+double ClampToRange(const TValueRange& Range, double X)
+{
+    const long double Value = X;
+    if (!(Value > Range.Min)) return static_cast<double>(Range.Min);
+    if (Value >= Range.Max) return static_cast<double>(Range.Max);
+    return X;
+}
+
+double LimitPhaseDif(double Radians)
+{
+    if (!(Radians >= -Pi)) Radians = -Pi;
+    if (Radians > Pi) Radians = Pi;
+    return Radians;
+}
+
+// Halves to even, as the default floating-point rounding mode does.
+int32_t RoundToSample(double Value) { return static_cast<int32_t>(std::nearbyint(Value)); }
+
+// Little-endian two's complement; 8-bit samples are unsigned with 128 for zero.
+template <int Bytes>
+void StoreSample(uint8_t* Out, int32_t Sample)
+{
+    if constexpr (Bytes == 1) {
+        Out[0] = static_cast<uint8_t>(Sample + 128);
+    } else {
+        const auto Bits = static_cast<uint32_t>(Sample);
+        for (int I = 0; I < Bytes; ++I) Out[I] = static_cast<uint8_t>(Bits >> (8 * I));
+    }
+}
+
+// Frames of one layout; State moves from its start values by Step per frame (Step.Phase is unused).
+template <int Bytes, int Channels>
+void RenderFrames(uint8_t* Out, uint32_t Frames, TRenderState& State, const TRenderState& Step)
+{
+    TRenderState S = State;
+    for (uint32_t K = 0; K < Frames; ++K) {
+        StoreSample<Bytes>(Out, RoundToSample(std::sin(S.Phase + S.Phase0) * S.Amp0));
+        Out += Bytes;
+        if constexpr (Channels == 2) {
+            StoreSample<Bytes>(Out, RoundToSample(std::sin(S.Phase + S.Phase1) * S.Amp1));
+            Out += Bytes;
+        }
+        S.Phase += S.PhaseInc;
+        if (S.Phase > TwoPi) S.Phase = static_cast<double>(S.Phase - TwoPiL);
+        S.PhaseInc += Step.PhaseInc;
+        S.Phase0 += Step.Phase0;
+        S.Phase1 += Step.Phase1;
+        S.Amp0 += Step.Amp0;
+        S.Amp1 += Step.Amp1;
+    }
+    State = S;
+}
+
+using TFrameRenderer = void (*)(uint8_t*, uint32_t, TRenderState&, const TRenderState&);
+
+// Null for a layout that cannot be rendered.
+TFrameRenderer ChooseRenderer(const TPCMFormat& Mode)
+{
+    const bool Stereo = Mode.Channels == 2;
+    if (Mode.Channels != 1 && !Stereo) return nullptr;
+    switch (Mode.Bits) {
+    case 8: return Stereo ? RenderFrames<1, 2> : RenderFrames<1, 1>;
+    case 16: return Stereo ? RenderFrames<2, 2> : RenderFrames<2, 1>;
+    case 24: return Stereo ? RenderFrames<3, 2> : RenderFrames<3, 1>;
+    case 32: return Stereo ? RenderFrames<4, 2> : RenderFrames<4, 1>;
+    default: return nullptr;
+    }
+}
+
+void ZeroFill(void* Memory, const TPCMFormat& Mode, uint32_t Frames)
+{
+    const int64_t Bytes = int64_t{Mode.Channels} * Frames * Mode.Bits / 8;
+    if (Bytes > 0) std::memset(Memory, 0, static_cast<size_t>(Bytes));
+}
+
+TRenderState Targets(const TVarnel& Engine, const TPCMFormat& Mode)
+{
+    const double Half = Mode.Channels == 2 ? Engine.PhaseDif() / 2 : 0;
+    const double Offset = Engine.PhaseOffset();
+    return {0, PhaseIncrement(Mode.Rate, Engine.Frequency()), Amplitude(Mode.Bits, Engine.Level0()),
+            Amplitude(Mode.Bits, Engine.Level1()), Offset - Half, Offset + Half};
+}
+
+TRenderState Steps(const TRenderState& From, const TRenderState& To, uint32_t Frames)
+{
+    const double N = Frames;
+    return {0, (To.PhaseInc - From.PhaseInc) / N, (To.Amp0 - From.Amp0) / N, (To.Amp1 - From.Amp1) / N,
+            (To.Phase0 - From.Phase0) / N, (To.Phase1 - From.Phase1) / N};
+}
+
+}  // namespace
+
+TVarnel::TVarnel() = default;
+
+TVarnel::~TVarnel()
+{
+    SetActive(false);
+    if (!Active()) return;
+    // The reset failed, but the engine is going away: the device must not call into it or play freed memory.
+    FActive.store(false);
+    WaitForCallbacks();
+    if (waveOutClose(FWaveOut) != MMSYSERR_NOERROR)
+        for (auto& Memory : FMemory) (void)Memory.release();  // still owned by the device: leak, never free
+}
+
+void TVarnel::SetActive(bool Value)
+{
+    if (Value && !Active())
+        Start();
+    else if (!Value && Active())
+        Stop();
+}
+
+void TVarnel::SelectDevice(int32_t Index)
+{
+    if (Active()) return;
+    FDeviceID = static_cast<uint32_t>(Index);
+    if (waveOutGetDevCapsA(FDeviceID, &FCaps, sizeof(FCaps)) != MMSYSERR_NOERROR) FCaps = {};
+}
+
+std::string TVarnel::DeviceName() const { return {FCaps.szPname, strnlen(FCaps.szPname, sizeof(FCaps.szPname))}; }
+
+void TVarnel::SetFrequency(double Hz)
+{
+    FFrequency.store(ClampToRange(FrequencyRange, Hz));
+    MarkChanged(true);
+}
+
+void TVarnel::SetLatency(double Seconds) { FLatency = ClampToRange(LatencyRange, Seconds); }
+
+void TVarnel::SetLevel(double dB)
+{
+    const double Level = ClampToRange(LevelRange, dB);
+    FLevel0.store(Level);
+    FLevel1.store(Level);
+    MarkChanged(true);
+}
+
+void TVarnel::SetLevel0(double dB)
+{
+    FLevel0.store(ClampToRange(LevelRange, dB));
+    MarkChanged(true);
+}
+
+void TVarnel::SetLevel1(double dB)
+{
+    FLevel1.store(ClampToRange(LevelRange, dB));
+    MarkChanged(true);
+}
+
+void TVarnel::SetMode(const TPCMFormat& Value)
+{
+    if (!Active()) FMode = Value;
+}
+
+// A mono output does not use the phase difference, so its change needs no re-render.
+void TVarnel::SetPhaseDif(double Radians)
+{
+    FPhaseDif.store(LimitPhaseDif(Radians));
+    MarkChanged(FMode.Channels > 1);
+}
+
+// Unlimited, but a non-finite offset would turn every sample into NaN: it is taken as 0.
+void TVarnel::SetPhaseOffset(double Radians)
+{
+    FPhaseOffset.store(std::isfinite(Radians) ? Radians : 0.0);
+    MarkChanged(true);
+}
+
+void TVarnel::SetPreBuffer(double Seconds) { FPreBuffer = ClampToRange(PreBufferRange, Seconds); }
+
+double TVarnel::CombinedLevel() const { return CombineLevels(Level0(), Level1()); }
+
+// An assignment, not a raise: a setter called while stopped clears a flag left over from the last run.
+void TVarnel::MarkChanged(bool Heard) { FParamsChanged.store(Heard && Active()); }
+
+void TVarnel::Start()
+{
+    WAVEFORMATEXTENSIBLE Format;
+    MakeWaveFormat(Format, FMode, 0);
+    HWAVEOUT Handle = nullptr;
+    if (waveOutOpen(&Handle, FDeviceID, &Format.Format, reinterpret_cast<DWORD_PTR>(&WaveOutCallback),
+                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT) != MMSYSERR_NOERROR)
+        return;
+    FWaveOut = Handle;
+    const TRingSize Ring = RingSize(FPreBuffer, FLatency, Format.Format);
+    FBuffers.assign(Ring.Count, TWaveBuffer{});
+    FMemory.resize(Ring.Count);
+    FPhaseOffset.store(0);
+    FWaveFormat = Format.Format;
+    FLastBuffer = nullptr;
+    for (uint32_t I = 0; I < Ring.Count; ++I) {
+        TWaveBuffer& Buffer = FBuffers[I];
+        Buffer.Header.dwBufferLength = Ring.BufferBytes;
+        FMemory[I] = std::make_unique<char[]>(Ring.BufferBytes);
+        Buffer.Header.lpData = FMemory[I].get();
+        waveOutPrepareHeader(FWaveOut, &Buffer.Header, HeaderSize);
+        Buffer.Header.dwUser = I;
+        Buffer.FormatRef = &FWaveFormat;
+        Buffer.Owner = this;
+        AppendBuffer(Buffer, false);
+    }
+    // Everything is rendered and chained before the first buffer can come back.
+    FActive.store(true);
+    FParamsChanged.store(false);
+    for (TWaveBuffer& Buffer : FBuffers) waveOutWrite(FWaveOut, &Buffer.Header, HeaderSize);
+}
+
+void TVarnel::Stop()
+{
+    FActive.store(false);  // the buffers the reset hands back must not be queued again
+    WaitForCallbacks();    // one that passed its checks may still write its buffer after the reset
+    if (waveOutReset(FWaveOut) != MMSYSERR_NOERROR) {
+        FActive.store(true);
+        return;
+    }
+    WaitForCallbacks();
+    ReleaseBuffers();
+    waveOutClose(FWaveOut);
+}
+
+void TVarnel::ReleaseBuffers()
+{
+    for (size_t I = 0; I < FBuffers.size(); ++I) {
+        waveOutUnprepareHeader(FWaveOut, &FBuffers[I].Header, HeaderSize);
+        FMemory[I].reset();
+        FBuffers[I].Header.lpData = nullptr;
+    }
+}
+
+void TVarnel::WaitForCallbacks() const
+{
+    while (FCallbacksRunning.load() != 0) std::this_thread::yield();
+}
+
+void TVarnel::RenderBuffer(TWaveBuffer& Buffer)
+{
+    TRenderState State = Buffer.Prev ? Buffer.Prev->State : TRenderState{};
+    const uint32_t BlockAlign = Buffer.FormatRef->nBlockAlign;
+    RenderSine(*Buffer.Owner, Buffer.Header.lpData, BlockAlign ? Buffer.Header.dwBufferLength / BlockAlign : 0, State);
+    Buffer.State = State;
+}
+
+// Moves Buffer to the tail. With RequeueAll the buffers behind the playing one (the old Next) are rendered again
+// in queue order, each from its predecessor's end, Buffer last; otherwise only Buffer is rendered.
+void TVarnel::AppendBuffer(TWaveBuffer& Buffer, bool RequeueAll)
+{
+    TWaveBuffer* const Playing = Buffer.Next;
+    Buffer.Next = nullptr;
+    if (FLastBuffer) FLastBuffer->Next = &Buffer;
+    Buffer.Prev = FLastBuffer;
+    if (!RequeueAll)
+        RenderBuffer(Buffer);
+    else if (Playing)
+        for (TWaveBuffer* Waiting = Playing->Next; Waiting; Waiting = Waiting->Next) RenderBuffer(*Waiting);
+    FLastBuffer = &Buffer;
+}
+
+void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR)
+{
+    if (Instance == 0) return;
+    auto& Engine = *reinterpret_cast<TVarnel*>(Instance);
+    // Counted before Active is read, so a stop that has cleared Active and sees zero here is never overtaken.
+    Engine.FCallbacksRunning.fetch_add(1);
+    Engine.Completed(Handle, Message, reinterpret_cast<const WAVEHDR*>(Param1));
+    Engine.FCallbacksRunning.fetch_sub(1);
+}
+
+void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header)
+{
+    if (Message != WOM_DONE || !FActive.load() || Handle != FWaveOut) return;
+    if (!Header) return;
+    const DWORD_PTR Index = Header->dwUser;
+    if (Index >= FBuffers.size() || FBuffers[Index].Header.lpData != Header->lpData) return;
+    TWaveBuffer& Buffer = FBuffers[Index];
+    // Taken in one step: a setter that runs during the re-render flags its change for the next completion.
+    AppendBuffer(Buffer, FParamsChanged.exchange(false));
+    waveOutWrite(Handle, &Buffer.Header, HeaderSize);
+}
+
+uint32_t DeviceCount() { return waveOutGetNumDevs(); }
+
+double CombineLevels(double A, double B)
+{
+    const long double Mean = (std::exp2(A / 6.0L) + std::exp2(B / 6.0L)) / 2;
+    return static_cast<double>(6 * std::log2(Mean));
+}
+
+double PhaseIncrement(int32_t Rate, double Frequency) { return static_cast<double>(TwoPiL * Frequency / Rate); }
+
+double Amplitude(int32_t Bits, double Level)
+{
+    const long double FullScale = std::exp2(static_cast<long double>(Bits - 1)) - 1;
+    return static_cast<double>(std::exp2(Level / 6.0L) * FullScale);
+}
+
+void RenderSine(const TVarnel& Engine, void* Memory, uint32_t Frames, TRenderState& State)
+{
+    const TPCMFormat Mode = Engine.Mode();
+    const TFrameRenderer Render = ChooseRenderer(Mode);
+    if (!Render) {
+        ZeroFill(Memory, Mode, Frames);
+        return;
+    }
+    Render(static_cast<uint8_t*>(Memory), Frames, State, Steps(State, Targets(Engine, Mode), Frames));
+}
+
+TRingSize RingSize(double PreBuffer, double Latency, const WAVEFORMATEX& Format)
+{
+    const long double Count = std::nearbyint(static_cast<long double>(PreBuffer) / Latency);
+    const long double Bytes = std::nearbyint(static_cast<long double>(Format.nAvgBytesPerSec) * Latency);
+    const uint32_t BlockAlign = Format.nBlockAlign;
+    const uint32_t Frames = BlockAlign ? static_cast<uint32_t>(Bytes) / BlockAlign : 0;
+    return {static_cast<uint32_t>(Count), Frames * BlockAlign};
+}

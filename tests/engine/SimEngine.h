@@ -1,0 +1,37 @@
+// Test fixture: an engine on a simulated device that plays every usual mode, completing buffers on request.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "SimWaveOut.h"
+#include "VarnelWave.h"
+
+inline std::vector<TPCMFormat> UsualModes()
+{
+    std::vector<TPCMFormat> Modes;
+    for (int32_t Bits : {8, 16, 24, 32})
+        for (int32_t Rate : {11025, 22050, 44100, 48000, 96000})
+            for (int32_t Channels : {1, 2}) Modes.push_back({Bits, Rate, Channels});
+    return Modes;
+}
+
+class SimEngineTest : public testing::Test {
+protected:
+    explicit SimEngineTest(TSimPace Pace = TSimPace::Manual) : Sim({{"Sim Out", 0, UsualModes()}, {"Sim Mute", 0, {}}}, Pace) {}
+
+    // Starts device 0 in Mode; the test fails unless output runs.
+    void Start(const TPCMFormat& Mode)
+    {
+        Engine->SelectDevice(0);
+        Engine->SetMode(Mode);
+        Engine->SetActive(true);
+        ASSERT_TRUE(Engine->Active());
+    }
+
+    TSimWaveOut Sim;
+    TUseDriver Use{Sim};
+    std::unique_ptr<TVarnel> Engine = std::make_unique<TVarnel>();  // destroyed first, while the driver is in
+};

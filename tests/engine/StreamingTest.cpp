@@ -1,0 +1,362 @@
+// Buffer ring on the simulated device: sizes, start and stop, refusals, re-render on change, ignored notifications.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SimEngine.h"
+#include "VarnelWave.h"
+
+namespace {
+
+using TBytes = std::vector<char>;
+
+TBytes Data(const TWaveBuffer& Buffer) { return {Buffer.Header.lpData, Buffer.Header.lpData + Buffer.Header.dwBufferLength}; }
+
+std::vector<TBytes> AllData(const TVarnel& Engine)
+{
+    std::vector<TBytes> Result;
+    for (const TWaveBuffer& Buffer : Engine.Buffers()) Result.push_back(Data(Buffer));
+    return Result;
+}
+
+std::vector<DWORD_PTR> QueuedIndexes(const TSimWaveOut& Sim)
+{
+    std::vector<DWORD_PTR> Indexes;
+    for (const WAVEHDR* Header : Sim.Queued()) Indexes.push_back(Header->dwUser);
+    return Indexes;
+}
+
+// An engine with no device that renders what Source renders, for expected audio.
+class TReference {
+public:
+    explicit TReference(const TVarnel& Source)
+    {
+        Engine.SetMode(Source.Mode());
+        Engine.SetFrequency(Source.Frequency());
+        Engine.SetLevel0(Source.Level0());
+        Engine.SetLevel1(Source.Level1());
+        Engine.SetPhaseDif(Source.PhaseDif());
+        Engine.SetPhaseOffset(Source.PhaseOffset());
+    }
+
+    TBytes Render(uint32_t Frames, TRenderState& State) const
+    {
+        TBytes Bytes(Frames * Engine.Mode().Channels * Engine.Mode().Bits / 8);
+        RenderSine(Engine, Bytes.data(), Frames, State);
+        return Bytes;
+    }
+
+private:
+    TVarnel Engine;
+};
+
+struct TRingCase {
+    const char* Name;
+    double PreBuffer;
+    double Latency;
+    TPCMFormat Mode;
+    uint32_t Count;
+    uint32_t BufferBytes;
+};
+
+const TRingCase RingCases[] = {
+    {"Default44k16Stereo", 0.5, 0.05, {16, 44100, 2}, 10, 8820},
+    {"Default96k24Stereo", 0.5, 0.05, {24, 96000, 2}, 10, 28800},
+    {"HalfBufferRoundsDownToEven", 0.625, 0.25, {16, 44100, 2}, 2, 44100},
+    {"HalfBufferRoundsUpToEven", 0.875, 0.25, {16, 44100, 2}, 4, 44100},
+    {"WholeFramesOnly", 0.5, 0.055, {16, 44100, 2}, 9, 9700},
+    {"ByteCountRoundedInExtendedPrecision", 0.5, 0.05, {8, 22050, 1}, 10, 1103},
+    {"LongestRing", 2.0, 0.05, {32, 96000, 2}, 40, 38400},
+};
+
+class RingSizeTest : public SimEngineTest, public testing::WithParamInterface<TRingCase> {};
+
+TEST_P(RingSizeTest, FromFormula)
+{
+    WAVEFORMATEXTENSIBLE Format;
+    MakeWaveFormat(Format, GetParam().Mode, 0);
+    const TRingSize Ring = RingSize(GetParam().PreBuffer, GetParam().Latency, Format.Format);
+    EXPECT_EQ(Ring.Count, GetParam().Count);
+    EXPECT_EQ(Ring.BufferBytes, GetParam().BufferBytes);
+}
+
+TEST_P(RingSizeTest, QueuedAtStart)
+{
+    Engine->SetPreBuffer(GetParam().PreBuffer);
+    Engine->SetLatency(GetParam().Latency);
+    Start(GetParam().Mode);
+    ASSERT_EQ(Engine->Buffers().size(), GetParam().Count);
+    for (const TWaveBuffer& Buffer : Engine->Buffers()) EXPECT_EQ(Buffer.Header.dwBufferLength, GetParam().BufferBytes);
+    EXPECT_EQ(Sim.Queued().size(), GetParam().Count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RingSizeTest, testing::ValuesIn(RingCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+using StreamStart = SimEngineTest;
+
+TEST_F(StreamStart, OpensDirectAndQueuesAChainedRingInIndexOrder)
+{
+    Engine->SetPhaseOffset(1);
+    Start({16, 44100, 2});
+    EXPECT_EQ(Sim.LastOpenFlags(), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT);
+    const WAVEFORMATEXTENSIBLE Opened = Sim.LastFormat();
+    EXPECT_EQ(Opened.Format.nBlockAlign, 4);
+    EXPECT_EQ(std::memcmp(&Engine->WaveFormat(), &Opened.Format, sizeof(WAVEFORMATEX)), 0);
+    EXPECT_EQ(Sim.LastHeaderSize(), sizeof(WAVEHDR));
+    EXPECT_EQ(Engine->PhaseOffset(), 0);
+    EXPECT_FALSE(Engine->ParamsChanged());
+
+    const auto& Buffers = Engine->Buffers();
+    const std::vector<TSimWrite> Writes = Sim.Writes();
+    ASSERT_EQ(Writes.size(), Buffers.size());
+    for (size_t I = 0; I < Buffers.size(); ++I) {
+        EXPECT_EQ(Writes[I].Header, &Buffers[I].Header);
+        EXPECT_EQ(Writes[I].User, I);
+        EXPECT_EQ(Buffers[I].FormatRef, &Engine->WaveFormat());
+        EXPECT_EQ(Buffers[I].Owner, Engine.get());
+        EXPECT_EQ(Buffers[I].Prev, I == 0 ? nullptr : &Buffers[I - 1]);
+        EXPECT_EQ(Buffers[I].Next, I + 1 == Buffers.size() ? nullptr : &Buffers[I + 1]);
+    }
+    EXPECT_EQ(std::vector<char>(Buffers[0].Header.lpData, Buffers[0].Header.lpData + 8), std::vector<char>(8, 0))
+        << "fades in from silence";
+}
+
+TEST_F(StreamStart, TwiceOpensOnce)
+{
+    Start({16, 44100, 2});
+    Engine->SetActive(true);
+    EXPECT_EQ(Sim.Opens(), 1u);
+    EXPECT_EQ(Sim.Writes().size(), Engine->Buffers().size());
+}
+
+struct TRefusalCase {
+    const char* Name;
+    int32_t Device;
+    TPCMFormat Mode;
+    bool FailOpen;
+};
+
+const TRefusalCase RefusalCases[] = {
+    {"DeviceBusy", 0, {16, 44100, 2}, true},
+    {"ModeNotPlayed", 0, {16, 8000, 2}, false},
+    {"NoSuchDevice", 9, {16, 44100, 2}, false},
+};
+
+class StreamRefusal : public SimEngineTest, public testing::WithParamInterface<TRefusalCase> {};
+
+TEST_P(StreamRefusal, LeavesEngineStoppedWithoutBufferMemory)
+{
+    Engine->SelectDevice(GetParam().Device);
+    Engine->SetMode(GetParam().Mode);
+    Engine->SetPhaseOffset(1);
+    Sim.FailOpen(GetParam().FailOpen);
+    Engine->SetActive(true);
+    EXPECT_FALSE(Engine->Active());
+    EXPECT_EQ(Engine->PhaseOffset(), 1);
+    EXPECT_TRUE(Engine->Buffers().empty());
+    EXPECT_FALSE(Sim.IsOpen());
+}
+
+TEST_P(StreamRefusal, AfterARunKeepsRecordsWithoutMemory)
+{
+    Start({16, 44100, 2});
+    Engine->SetActive(false);
+    Engine->SelectDevice(GetParam().Device);
+    Engine->SetMode(GetParam().Mode);
+    Sim.FailOpen(GetParam().FailOpen);
+    Engine->SetActive(true);
+    EXPECT_FALSE(Engine->Active());
+    EXPECT_EQ(Engine->Buffers().size(), 10u);
+    for (const TWaveBuffer& Buffer : Engine->Buffers()) EXPECT_EQ(Buffer.Header.lpData, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamRefusal, testing::ValuesIn(RefusalCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+using StreamStop = SimEngineTest;
+
+TEST_F(StreamStop, ReleasesEveryBufferAndClosesTheDevice)
+{
+    Start({24, 96000, 2});
+    Engine->SetActive(false);
+    EXPECT_FALSE(Engine->Active());
+    EXPECT_FALSE(Sim.IsOpen());
+    ASSERT_EQ(Engine->Buffers().size(), 10u);
+    for (const TWaveBuffer& Buffer : Engine->Buffers()) {
+        EXPECT_EQ(Buffer.Header.lpData, nullptr);
+        EXPECT_EQ(Buffer.Header.dwFlags & WHDR_PREPARED, 0u);
+    }
+    Engine->SetActive(false);
+    EXPECT_FALSE(Engine->Active());
+}
+
+TEST_F(StreamStop, FailedResetKeepsTheRingPlaying)
+{
+    Start({16, 44100, 2});
+    Sim.FailReset(true);
+    Engine->SetActive(false);
+    EXPECT_TRUE(Engine->Active());
+    EXPECT_TRUE(Sim.IsOpen());
+    EXPECT_EQ(Sim.Complete(3), 3u);
+    EXPECT_EQ(Sim.Queued().size(), 10u);
+
+    Sim.FailReset(false);
+    Engine->SetActive(false);
+    EXPECT_FALSE(Engine->Active());
+    EXPECT_FALSE(Sim.IsOpen());
+}
+
+TEST_F(StreamStop, DestructionAfterFailedResetStillClosesTheDevice)
+{
+    Start({16, 44100, 2});
+    Sim.FailReset(true);
+    Engine.reset();
+    EXPECT_FALSE(Sim.IsOpen());
+}
+
+using StreamTurn = SimEngineTest;
+
+// With steady parameters the ring is one tone: everything after the fade-in buffer equals one long block.
+TEST_F(StreamTurn, SteadyToneIsOneUnbrokenStream)
+{
+    Start({16, 44100, 2});
+    const size_t Count = Engine->Buffers().size();
+    TRenderState State = Engine->Buffers()[0].State;
+    TBytes Streamed;
+    for (size_t I = 1; I < Count; ++I) {
+        const TBytes Bytes = Data(Engine->Buffers()[I]);
+        Streamed.insert(Streamed.end(), Bytes.begin(), Bytes.end());
+    }
+    for (int Turn = 0; Turn < 25; ++Turn) {
+        ASSERT_EQ(Sim.Complete(1), 1u);
+        const TSimWrite Last = Sim.Writes().back();
+        Streamed.insert(Streamed.end(), Last.Data, Last.Data + Last.Header->dwBufferLength);
+    }
+    const TReference Reference(*Engine);
+    EXPECT_TRUE(Reference.Render(static_cast<uint32_t>(Streamed.size() / 4), State) == Streamed);
+}
+
+TEST_F(StreamTurn, UnflaggedCompletionRendersOnlyTheCompletedBuffer)
+{
+    Start({16, 44100, 2});
+    const size_t Count = Engine->Buffers().size();
+    const std::vector<TBytes> Before = AllData(*Engine);
+    TRenderState Tail = Engine->Buffers()[Count - 1].State;
+
+    ASSERT_EQ(Sim.Complete(1), 1u);
+    const std::vector<TBytes> After = AllData(*Engine);
+    for (size_t I = 1; I < Count; ++I) EXPECT_TRUE(After[I] == Before[I]) << I;
+    EXPECT_TRUE(After[0] == TReference(*Engine).Render(2205, Tail));
+    EXPECT_EQ(QueuedIndexes(Sim).back(), 0u);
+}
+
+class FlaggedCompletion : public SimEngineTest, public testing::WithParamInterface<double> {};
+
+// Behind the playing buffer X1, X2..Xk are rendered again in queue order from their predecessors, then the
+// completed buffer; X1 keeps its audio. A 2-buffer ring renders only the completed one.
+TEST_P(FlaggedCompletion, RerendersWaitingBuffersInQueueOrder)
+{
+    Engine->SetLatency(0.25);
+    Engine->SetPreBuffer(GetParam());
+    Start({16, 44100, 2});
+    const size_t Count = Engine->Buffers().size();
+    const std::vector<TBytes> Before = AllData(*Engine);
+    TRenderState State = Engine->Buffers()[1].State;
+
+    Engine->SetFrequency(2500);
+    Engine->SetLevel0(-3);
+    ASSERT_TRUE(Engine->ParamsChanged());
+    ASSERT_EQ(Sim.Complete(1), 1u);
+    EXPECT_FALSE(Engine->ParamsChanged());
+
+    std::vector<DWORD_PTR> Order;
+    for (size_t I = 1; I < Count; ++I) Order.push_back(I);
+    Order.push_back(0);
+    ASSERT_EQ(QueuedIndexes(Sim), Order);
+
+    const std::vector<TBytes> After = AllData(*Engine);
+    EXPECT_TRUE(After[1] == Before[1]) << "the playing buffer keeps its audio";
+    const TReference Reference(*Engine);
+    for (size_t I = 2; I <= Count; ++I) {
+        const size_t Index = I % Count;
+        EXPECT_TRUE(After[Index] == Reference.Render(11025, State)) << "buffer " << Index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, FlaggedCompletion, testing::Values(0.5, 2.0),
+                         [](const auto& Info) { return std::to_string(static_cast<int>(Info.param / 0.25)) + "Buffers"; });
+
+TEST_F(StreamTurn, FailedWriteDropsThatBufferOnly)
+{
+    Start({16, 44100, 2});
+    Sim.FailWrites(1);
+    ASSERT_EQ(Sim.Complete(1), 1u);
+    EXPECT_EQ(Sim.Queued().size(), 9u);
+    ASSERT_EQ(Sim.Complete(4), 4u);
+    EXPECT_EQ(Sim.Queued().size(), 9u);
+}
+
+struct TIgnoredCase {
+    const char* Name;
+    bool NullInstance = false;
+    uint32_t Message = WOM_DONE;
+    bool OtherHandle = false;
+    bool NoHeader = false;
+    DWORD_PTR IndexShift = 0;  // added to the header's dwUser
+    bool ForeignData = false;
+};
+
+const TIgnoredCase IgnoredCases[] = {
+    {.Name = "NoEngine", .NullInstance = true},
+    {.Name = "OpenMessage", .Message = WOM_OPEN},
+    {.Name = "CloseMessage", .Message = WOM_CLOSE},
+    {.Name = "OtherHandle", .OtherHandle = true},
+    {.Name = "NoHeader", .NoHeader = true},
+    {.Name = "IndexPastTheRing", .IndexShift = 10},
+    {.Name = "IndexWrapsNegative", .IndexShift = ~DWORD_PTR{0}},
+    {.Name = "ForeignData", .ForeignData = true},
+};
+
+class IgnoredNotification : public SimEngineTest, public testing::WithParamInterface<TIgnoredCase> {};
+
+TEST_P(IgnoredNotification, ChangesNothing)
+{
+    const TIgnoredCase& Case = GetParam();
+    Start({16, 44100, 2});
+    Engine->SetFrequency(2000);
+    const std::vector<TBytes> Before = AllData(*Engine);
+    const size_t Writes = Sim.Writes().size();
+
+    WAVEHDR Header = Engine->Buffers()[0].Header;
+    TBytes Foreign(Header.dwBufferLength);
+    Header.dwUser += Case.IndexShift;
+    if (Case.ForeignData) Header.lpData = Foreign.data();
+    int OtherStream = 0;
+    const HWAVEOUT Handle = Case.OtherHandle ? reinterpret_cast<HWAVEOUT>(&OtherStream) : Engine->WaveOut();
+    TVarnel::WaveOutCallback(Handle, Case.Message, Case.NullInstance ? 0 : reinterpret_cast<DWORD_PTR>(Engine.get()),
+                             Case.NoHeader ? 0 : reinterpret_cast<DWORD_PTR>(&Header), 0);
+
+    EXPECT_TRUE(Engine->ParamsChanged());
+    EXPECT_EQ(Sim.Writes().size(), Writes);
+    EXPECT_TRUE(AllData(*Engine) == Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IgnoredNotification, testing::ValuesIn(IgnoredCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(StreamTurn, NotificationAfterStopIsIgnored)
+{
+    Start({16, 44100, 2});
+    WAVEHDR Header = Engine->Buffers()[0].Header;
+    const HWAVEOUT Handle = Engine->WaveOut();
+    Engine->SetActive(false);
+    const size_t Writes = Sim.Writes().size();
+    TVarnel::WaveOutCallback(Handle, WOM_DONE, reinterpret_cast<DWORD_PTR>(Engine.get()),
+                             reinterpret_cast<DWORD_PTR>(&Header), 0);
+    EXPECT_EQ(Sim.Writes().size(), Writes);
+}
+
+}  // namespace

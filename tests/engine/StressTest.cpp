@@ -1,0 +1,69 @@
+// Parameter changes and start/stop racing a device that completes buffers as fast as it can.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "SimEngine.h"
+#include "VarnelWave.h"
+
+namespace {
+
+class EngineStress : public SimEngineTest {
+protected:
+    EngineStress() : SimEngineTest(TSimPace::Free) {}
+
+    void WaitForCompletions(size_t Count) const
+    {
+        while (Sim.Completions() < Count) std::this_thread::yield();
+    }
+
+    void ChangeParameters(int Count)
+    {
+        for (int I = 0; I < Count; ++I) {
+            switch (I % 4) {
+            case 0: Engine->SetFrequency(100 + I % 1000); break;
+            case 1: Engine->SetLevel(-(I % 100)); break;
+            case 2: Engine->SetPhaseDif((I % 7) - 3.0); break;
+            default: Engine->SetPhaseOffset(I * 0.001); break;
+            }
+        }
+    }
+};
+
+TEST_F(EngineStress, StressParameterChangesLoseNoBuffer)
+{
+    Start({8, 11025, 2});
+    ChangeParameters(100000);
+    WaitForCompletions(200);
+    Sim.SetPace(TSimPace::Manual);
+
+    std::vector<DWORD_PTR> Indexes;
+    for (const WAVEHDR* Header : Sim.Queued()) Indexes.push_back(Header->dwUser);
+    std::sort(Indexes.begin(), Indexes.end());
+    const std::vector<DWORD_PTR> Ring{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(Indexes, Ring);
+    EXPECT_EQ(Sim.Underruns(), 0u);
+    const std::vector<TSimWrite> Writes = Sim.Writes();
+    EXPECT_TRUE(std::all_of(Writes.begin(), Writes.end(), [](const TSimWrite& W) { return W.Accepted; }));
+
+    Engine->SetActive(false);
+    EXPECT_FALSE(Engine->Active());
+    EXPECT_FALSE(Sim.IsOpen());
+}
+
+TEST_F(EngineStress, StressStartStopWhileCompleting)
+{
+    for (int Run = 0; Run < 200; ++Run) {
+        const size_t Completed = Sim.Completions();
+        Start({16, 11025, Run % 2 + 1});
+        ChangeParameters(50);
+        WaitForCompletions(Completed + 3);
+        Engine->SetActive(false);
+        ASSERT_FALSE(Engine->Active());
+        ASSERT_FALSE(Sim.IsOpen());
+    }
+}
+
+}  // namespace

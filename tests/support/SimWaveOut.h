@@ -1,0 +1,130 @@
+// A simulated wave-out driver for tests: devices, ordered buffer completion on its own thread, faults on demand.
+//
+// What it simulates: a table of devices (name, standard-format mask, modes played without conversion); one open
+// stream at a time; buffers written to it complete in write order on the simulator's thread, either as fast as
+// possible (TSimPace::Free) or only when the test asks (TSimPace::Manual, Complete). Each completion calls the
+// callback with WOM_DONE and the header, outside every lock, so the callback may write again at once. Open and
+// close send WOM_OPEN and WOM_CLOSE on the calling thread. Reset waits for a callback in progress, then hands
+// every queued buffer back with WOM_DONE on the calling thread. Close drops whatever is still queued.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FmtPCM.h"
+#include "WaveOut.h"
+
+struct TSimDevice {
+    std::string Name;
+    uint32_t Formats = 0;             // standard-format bits the capabilities report
+    std::vector<TPCMFormat> Plays{};  // modes that queries and opens accept
+};
+
+enum class TSimPace { Free, Manual };
+
+// One waveOutWrite as the simulator saw it.
+struct TSimWrite {
+    WAVEHDR* Header;
+    DWORD_PTR User;
+    char* Data;
+    bool Accepted;  // false when an injected fault refused it
+};
+
+class TSimWaveOut final : public TWaveOutDriver {
+public:
+    explicit TSimWaveOut(std::vector<TSimDevice> Devices, TSimPace Pace = TSimPace::Manual);
+    ~TSimWaveOut() override;
+    TSimWaveOut(const TSimWaveOut&) = delete;
+    TSimWaveOut& operator=(const TSimWaveOut&) = delete;
+
+    uint32_t GetNumDevs() override;
+    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
+    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
+                  DWORD_PTR Instance, uint32_t Flags) override;
+    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Reset(HWAVEOUT Handle) override;
+    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Close(HWAVEOUT Handle) override;
+
+    // Manual pace: completes up to Count queued buffers, one by one on the simulator's thread, and returns how
+    // many it completed (fewer when the queue runs dry).
+    size_t Complete(size_t Count);
+    // Switching to Manual returns once a completion in progress has finished.
+    void SetPace(TSimPace Pace);
+
+    // Faults. Opens fail (queries still answer from the device table).
+    void FailOpen(bool Fail);
+    // The next Count writes fail and queue nothing.
+    void FailWrites(size_t Count);
+    void FailReset(bool Fail);
+    // Reset sleeps this long before it acts, like a driver slow to stop.
+    void HangReset(std::chrono::milliseconds Delay);
+
+    // Observations.
+    size_t Queries() const;
+    size_t Opens() const;  // successful and failed opening calls
+    size_t CapsReads() const;
+    std::vector<TSimWrite> Writes() const;  // every write in call order
+    std::vector<WAVEHDR*> Queued() const;   // the queue, next to play first
+    size_t Completions() const;             // WOM_DONE callbacks of played buffers (not of a reset)
+    size_t Underruns() const;               // completions after which nothing was left queued
+    bool IsOpen() const;
+    WAVEFORMATEXTENSIBLE LastFormat() const;  // descriptor of the last query or open
+    uint32_t LastOpenFlags() const;  // flags of the last query or open
+    uint32_t LastHeaderSize() const;
+
+private:
+    bool IsOurs(HWAVEOUT Handle) const;
+    bool Plays(uint32_t DeviceID, const WAVEFORMATEX& Format) const;
+    void Notify(uint32_t Message, DWORD_PTR Param1) const;
+    bool MayComplete() const;
+    void Run();
+
+    const std::vector<TSimDevice> FDevices;
+    mutable std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FQuit = false;
+    TSimPace FPace;
+    size_t FPending = 0;  // completions the test asked for in Manual pace
+    bool FInCallback = false;
+    bool FResetting = false;
+
+    bool FOpen = false;
+    TWaveOutProc FCallback = nullptr;
+    DWORD_PTR FInstance = 0;
+    std::deque<WAVEHDR*> FQueue;
+
+    bool FFailOpen = false;
+    size_t FFailWrites = 0;
+    bool FFailReset = false;
+    std::chrono::milliseconds FResetDelay{0};
+
+    size_t FQueries = 0;
+    size_t FOpens = 0;
+    size_t FCapsReads = 0;
+    size_t FCompletions = 0;
+    size_t FUnderruns = 0;
+    std::vector<TSimWrite> FWrites;
+    WAVEFORMATEXTENSIBLE FLastFormat{};
+    uint32_t FLastOpenFlags = 0;
+    uint32_t FLastHeaderSize = 0;
+    char FStream = 0;  // its address is the handle of the open stream
+    std::thread FWorker;  // last: it starts once every other member is ready
+};
+
+// Installs a driver for the lifetime of a scope and removes it after.
+class TUseDriver {
+public:
+    explicit TUseDriver(TWaveOutDriver& Driver) { UseWaveOutDriver(&Driver); }
+    ~TUseDriver() { UseWaveOutDriver(nullptr); }
+    TUseDriver(const TUseDriver&) = delete;
+    TUseDriver& operator=(const TUseDriver&) = delete;
+};

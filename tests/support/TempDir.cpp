@@ -1,0 +1,18 @@
+// A fresh directory under the system's temporary path, made unique by mkdtemp.
+#include "TempDir.h"
+
+#include <stdexcept>
+#include <stdlib.h>
+
+TTempDir::TTempDir()
+{
+    std::string Pattern = (std::filesystem::temp_directory_path() / "varnel-test-XXXXXX").string();
+    if (!mkdtemp(Pattern.data())) throw std::runtime_error("cannot create a temporary directory");
+    FPath = Pattern;
+}
+
+TTempDir::~TTempDir()
+{
+    std::error_code Ignored;
+    std::filesystem::remove_all(FPath, Ignored);
+}
