@@ -1,0 +1,140 @@
+// The ALSA device list, capabilities and format queries, on the PCMs of the test configuration.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AlsaTestSupport.h"
+#include "AlsaWaveOut.h"
+#include "TempDir.h"
+
+namespace {
+
+constexpr uint32_t AllStandardFormats = (1u << 20) - 1;
+constexpr uint32_t QueryFlags = WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT;
+
+std::vector<std::string> DeviceNames(TAlsaWaveOut& Driver)
+{
+    std::vector<std::string> Names;
+    for (uint32_t Id = 0; Id < Driver.GetNumDevs(); ++Id) {
+        WAVEOUTCAPSA Caps{};
+        EXPECT_EQ(Driver.GetDevCaps(Id, &Caps, sizeof(Caps)), MMSYSERR_NOERROR);
+        Names.emplace_back(Caps.szPname, strnlen(Caps.szPname, sizeof(Caps.szPname)));
+    }
+    return Names;
+}
+
+TEST(AlsaDeviceList, HintedPcmsInHintOrderLeavingOutThoseThatDoNotOpen)
+{
+    TAlsaWaveOut Driver;
+    EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"varnel_null", "varnel_capture"}));
+}
+
+TEST(AlsaDeviceList, NamedPcmsKeepTheirOrderLeavingOutThoseThatDoNotOpen)
+{
+    TAlsaWaveOut Driver({"varnel_capture", "varnel_broken", "varnel_null", "varnel_nowhere", "varnel_unplugged"});
+    EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"varnel_capture", "varnel_null", "varnel_unplugged"}));
+}
+
+// The shown name is cut to 31 bytes, but the device opens by its full name: it plays into the named file.
+TEST(AlsaDeviceList, LongNameIsCutForShowButOpensWhole)
+{
+    TTempDir Dir;
+    const auto File = Dir.File("a-file-name-well-beyond-the-caps.raw");
+    const std::string Name = CaptureName(File);
+    TAlsaWaveOut Driver({Name});
+    ASSERT_EQ(Driver.GetNumDevs(), 1u);
+    EXPECT_EQ(DeviceNames(Driver), std::vector<std::string>{Name.substr(0, 31)});
+
+    const auto Format = WaveFormatOf({16, 48000, 2});
+    HWAVEOUT Handle = nullptr;
+    ASSERT_EQ(Driver.Open(&Handle, 0, &Format.Format, 0, 0, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(Driver.Close(Handle), MMSYSERR_NOERROR);
+    EXPECT_TRUE(std::filesystem::exists(File));
+}
+
+TEST(AlsaDeviceCaps, NullPlaysEveryStandardFormatInStereo)
+{
+    TAlsaWaveOut Driver({"varnel_null"});
+    WAVEOUTCAPSA Caps{};
+    ASSERT_EQ(Driver.GetDevCaps(0, &Caps, sizeof(Caps)), MMSYSERR_NOERROR);
+    EXPECT_EQ(Caps.dwFormats, AllStandardFormats);
+    EXPECT_EQ(Caps.wChannels, 2);
+    EXPECT_EQ(Caps.szPname[sizeof(Caps.szPname) - 1], '\0');
+}
+
+TEST(AlsaDeviceCaps, BadIndexIsRefused)
+{
+    TAlsaWaveOut Driver({"varnel_null"});
+    WAVEOUTCAPSA Caps{};
+    EXPECT_EQ(Driver.GetDevCaps(1, &Caps, sizeof(Caps)), MMSYSERR_BADDEVICEID);
+    HWAVEOUT Handle = nullptr;
+    const auto Format = WaveFormatOf({16, 48000, 2});
+    EXPECT_EQ(Driver.Open(nullptr, 1, &Format.Format, 0, 0, QueryFlags), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(Driver.Open(&Handle, 1, &Format.Format, 0, 0, 0), MMSYSERR_BADDEVICEID);
+}
+
+struct TQueryCase {
+    const char* Name;
+    WAVEFORMATEXTENSIBLE Format;
+    bool Plays;
+};
+
+// Case names instead of raw bytes in test output.
+void PrintTo(const TQueryCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+WAVEFORMATEXTENSIBLE Changed(const TPCMFormat& Mode, void (*Change)(WAVEFORMATEXTENSIBLE&))
+{
+    WAVEFORMATEXTENSIBLE Format = WaveFormatOf(Mode);
+    Change(Format);
+    return Format;
+}
+
+const TQueryCase QueryCases[] = {
+    {"Plain16Bit48kStereo", WaveFormatOf({16, 48000, 2}), true},
+    {"Plain8Bit11kMono", WaveFormatOf({8, 11025, 1}), true},
+    {"Extensible24Bit96kStereo", WaveFormatOf({24, 96000, 2}), true},
+    {"Extensible32Bit192kMono", WaveFormatOf({32, 192000, 1}), true},
+    {"TwelveBits", Changed({16, 48000, 2}, [](auto& F) { F.Format.wBitsPerSample = 12; F.Format.nBlockAlign = 3;
+                                                         F.Format.nAvgBytesPerSec = 144000; }), false},
+    {"FloatTag", Changed({32, 48000, 2}, [](auto& F) { F.Format.wFormatTag = 3; F.Format.cbSize = 0; }), false},
+    {"ExtensibleFloat", Changed({32, 48000, 2}, [](auto& F) { F.SubFormat.Data1 = 3; }), false},
+    {"ExtensibleWithoutExtension", Changed({24, 48000, 2}, [](auto& F) { F.Format.cbSize = 0; }), false},
+    {"ExtensibleValidBitsDiffer", Changed({32, 48000, 2}, [](auto& F) { F.Samples.wValidBitsPerSample = 24; }), false},
+    {"BlockAlignDisagrees", Changed({16, 48000, 2}, [](auto& F) { F.Format.nBlockAlign = 2; }), false},
+    {"NoChannels", Changed({16, 48000, 2}, [](auto& F) { F.Format.nChannels = 0; F.Format.nBlockAlign = 0;
+                                                       F.Format.nAvgBytesPerSec = 0; }), false},
+};
+
+class AlsaQueryTest : public testing::TestWithParam<TQueryCase> {};
+
+TEST_P(AlsaQueryTest, NullAnswersForItsFormats)
+{
+    const TQueryCase& Case = GetParam();
+    TAlsaWaveOut Driver({"varnel_null"});
+    const MMRESULT Result = Driver.Open(nullptr, 0, &Case.Format.Format, 0, 0, QueryFlags);
+    if (Case.Plays)
+        EXPECT_EQ(Result, MMSYSERR_NOERROR);
+    else
+        EXPECT_EQ(Result, WAVERR_BADFORMAT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AlsaQueryTest, testing::ValuesIn(QueryCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A device that was there when listed and whose PCM no longer opens: queries and opens fail, the list stays.
+TEST(AlsaUnpluggedDevice, QueryAndOpenFail)
+{
+    TAlsaWaveOut Driver({"varnel_unplugged"});
+    ASSERT_EQ(Driver.GetNumDevs(), 1u);
+    const TScopedEnv Unplugged("VARNEL_TEST_SLAVE", "varnel_missing");
+    const auto Format = WaveFormatOf({16, 48000, 2});
+    EXPECT_NE(Driver.Open(nullptr, 0, &Format.Format, 0, 0, QueryFlags), MMSYSERR_NOERROR);
+    HWAVEOUT Handle = nullptr;
+    EXPECT_NE(Driver.Open(&Handle, 0, &Format.Format, 0, 0, CALLBACK_FUNCTION), MMSYSERR_NOERROR);
+    EXPECT_EQ(Handle, nullptr);
+    EXPECT_EQ(Driver.GetNumDevs(), 1u);
+}
+
+}  // namespace

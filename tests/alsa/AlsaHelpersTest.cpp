@@ -1,0 +1,109 @@
+// Pure helpers of the ALSA device layer: device names cut to the capabilities' size, and the pacing clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "AlsaWaveOut.h"
+
+namespace {
+
+struct TCutCase {
+    const char* Name;
+    std::string Text;
+    size_t MaxBytes;
+    std::string Expected;
+};
+
+// Case names instead of raw bytes in test output.
+void PrintTo(const TCutCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const std::string Ascii29(29, 'a');
+
+const TCutCase CutCases[] = {
+    {"ShortNameStays", "plughw:CARD=PCH,DEV=0", 31, "plughw:CARD=PCH,DEV=0"},
+    {"ExactlyFullStays", std::string(31, 'x'), 31, std::string(31, 'x')},
+    {"OneByteTooLongLosesIt", std::string(32, 'x'), 31, std::string(31, 'x')},
+    {"TwoByteCharThatFitsStays", Ascii29 + "\xC3\xA9", 31, Ascii29 + "\xC3\xA9"},
+    {"TwoByteCharAcrossTheEndGoesWhole", Ascii29 + "a\xC3\xA9", 31, Ascii29 + "a"},
+    {"ThreeByteCharAcrossTheEndGoesWhole", Ascii29 + "\xE2\x82\xAC", 31, Ascii29},
+    {"FourByteCharAcrossTheEndGoesWhole", Ascii29.substr(1) + "\xF0\x9F\x98\x80", 31, Ascii29.substr(1)},
+    {"NothingFitsInZero", "default", 0, ""},
+};
+
+class CutOnCharBoundaryTest : public testing::TestWithParam<TCutCase> {};
+
+TEST_P(CutOnCharBoundaryTest, CutsOnlyBetweenCharacters)
+{
+    const TCutCase& Case = GetParam();
+    EXPECT_EQ(CutOnCharBoundary(Case.Text, Case.MaxBytes), Case.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceNames, CutOnCharBoundaryTest, testing::ValuesIn(CutCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+using namespace std::chrono_literals;
+using TTime = TPaceClock::TTime;
+
+// 1000 frames per second, so that frames read as milliseconds.
+constexpr uint32_t Rate = 1000;
+constexpr int64_t BufferFrames = 100;
+constexpr int64_t SlackFrames = 20;
+constexpr auto ClockTolerance = 1us;  // rounding of the frame count to clock ticks
+const TTime Start = TTime{} + 1000s;
+
+enum class TAnchor { Restart, DeviceFull };
+
+struct TPaceCase {
+    const char* Name;
+    TAnchor Anchor;
+    int64_t WrittenAtAnchor;
+    std::chrono::milliseconds AskedAfter;
+    int64_t Written;
+    std::chrono::milliseconds ExpectedWait;
+};
+
+// Case names instead of raw bytes in test output.
+void PrintTo(const TPaceCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const TPaceCase PaceCases[] = {
+    {"BufferAndSlackGoAtOnce", TAnchor::Restart, 0, 0ms, 120, 0ms},
+    {"MoreWaitsUntilPlayed", TAnchor::Restart, 0, 0ms, 620, 500ms},
+    {"TimePassedCountsAsPlayed", TAnchor::Restart, 0, 200ms, 620, 300ms},
+    {"RanDryGoesAtOnce", TAnchor::Restart, 0, 10000ms, 1000, 0ms},
+    {"FullDeviceHoldsOneBuffer", TAnchor::DeviceFull, 1000, 0ms, 1020, 0ms},
+    {"FullDeviceSetsThePace", TAnchor::DeviceFull, 1000, 0ms, 1100, 80ms},
+    {"FullDeviceKeepsPlaying", TAnchor::DeviceFull, 1000, 50ms, 1100, 30ms},
+};
+
+class PaceClockTest : public testing::TestWithParam<TPaceCase> {};
+
+TEST_P(PaceClockTest, NextWriteFollowsTheEstimatedPlayPosition)
+{
+    const TPaceCase& Case = GetParam();
+    TPaceClock Clock(Rate, BufferFrames, SlackFrames);
+    if (Case.Anchor == TAnchor::Restart)
+        Clock.Restart(Start, Case.WrittenAtAnchor);
+    else
+        Clock.DeviceFull(Start, Case.WrittenAtAnchor);
+    const TTime Asked = Start + Case.AskedAfter;
+    const auto Wait = std::max(Clock.NextWrite(Asked, Case.Written) - Asked, TTime::duration::zero());
+    EXPECT_NEAR(std::chrono::duration<double>(Wait).count(), std::chrono::duration<double>(Case.ExpectedWait).count(),
+                std::chrono::duration<double>(ClockTolerance).count());
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, PaceClockTest, testing::ValuesIn(PaceCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// After a dry spell the device counts from the new start; the old start would let writes run far ahead.
+TEST(PaceClock, DrySpellRestartsTheCount)
+{
+    TPaceClock Clock(Rate, BufferFrames, SlackFrames);
+    Clock.Restart(Start, 0);
+    const TTime Later = Start + 10s;
+    EXPECT_EQ(Clock.NextWrite(Later, 1000), Later);
+    EXPECT_NEAR(std::chrono::duration<double>(Clock.NextWrite(Later, 2000) - Later).count(), 0.880,
+                std::chrono::duration<double>(ClockTolerance).count());
+}
+
+}  // namespace

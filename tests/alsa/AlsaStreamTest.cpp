@@ -1,0 +1,233 @@
+// Streaming through the ALSA device layer with hand-made headers: order, reset, re-queueing, faults and pacing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <deque>
+#include <thread>
+
+#include "AlsaTestSupport.h"
+#include "AlsaWaveOut.h"
+#include "TempDir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::steady_clock;
+
+const TPCMFormat Mode{16, 8000, 1};
+constexpr size_t FrameBytes = 2;
+constexpr size_t BytesPerSecond = 8000 * FrameBytes;
+constexpr uint32_t HeaderSize = sizeof(WAVEHDR);
+// Far more than the worker's own work: a spinning worker would take the whole wall time.
+constexpr double CpuShareBound = 0.3;
+
+double ProcessCpuSeconds()
+{
+    timespec Time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Time);
+    return Time.tv_sec + Time.tv_nsec * 1e-9;
+}
+
+double SecondsSince(steady_clock::time_point Start) { return std::chrono::duration<double>(steady_clock::now() - Start).count(); }
+
+class AlsaStreamTest : public testing::Test {
+protected:
+    // Device 0 captures into a file; device 1 writes into /dev/full, whose writes fail.
+    AlsaStreamTest() : Driver({CaptureName(CaptureFile), CaptureName("/dev/full")}) {}
+
+    void TearDown() override
+    {
+        if (Handle) {
+            Log.Stop();
+            EXPECT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);
+            for (TBlock& Block : Blocks)
+                Driver.UnprepareHeader(Handle, &Block.Header, HeaderSize);
+            EXPECT_EQ(Driver.Close(Handle), MMSYSERR_NOERROR);
+        }
+    }
+
+    void OpenDevice(uint32_t DeviceID)
+    {
+        const auto Format = WaveFormatOf(Mode);
+        ASSERT_EQ(Driver.Open(&Handle, DeviceID, &Format.Format, reinterpret_cast<DWORD_PTR>(&TDoneLog::Callback),
+                              Log.Instance(), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT),
+                  MMSYSERR_NOERROR);
+    }
+
+    WAVEHDR& AddBlock(double Seconds)
+    {
+        TBlock& Block = Blocks.emplace_back(static_cast<size_t>(Seconds * 8000) * FrameBytes,
+                                            static_cast<char>(Blocks.size() * 31));
+        EXPECT_EQ(Driver.PrepareHeader(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
+        return Block.Header;
+    }
+
+    void WriteAll()
+    {
+        for (TBlock& Block : Blocks)
+            ASSERT_EQ(Driver.Write(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
+    }
+
+    std::vector<WAVEHDR*> AllHeaders()
+    {
+        std::vector<WAVEHDR*> Headers;
+        for (TBlock& Block : Blocks)
+            Headers.push_back(&Block.Header);
+        return Headers;
+    }
+
+    // Waits until the worker has handed audio to the capture file.
+    bool WaitForCapture()
+    {
+        const auto Deadline = steady_clock::now() + 10s;
+        while (std::filesystem::file_size(CaptureFile) == 0 && steady_clock::now() < Deadline)
+            std::this_thread::sleep_for(5ms);
+        return std::filesystem::file_size(CaptureFile) > 0;
+    }
+
+    TTempDir Dir;
+    const std::filesystem::path CaptureFile = Dir.File("capture.raw");
+    TDoneLog Log;  // outlives the device, whose worker calls it
+    TAlsaWaveOut Driver;
+    HWAVEOUT Handle = nullptr;
+    std::deque<TBlock> Blocks;
+};
+
+TEST_F(AlsaStreamTest, PlaysHeadersInWriteOrderAndHandsEachBackOnce)
+{
+    OpenDevice(0);
+    for (int I = 0; I < 5; ++I)
+        AddBlock(0.05);
+    WriteAll();
+    ASSERT_TRUE(Log.WaitFor(Blocks.size()));
+    EXPECT_EQ(Log.Done(), AllHeaders());
+    for (TBlock& Block : Blocks)
+        EXPECT_EQ(Block.Header.dwFlags, WHDR_PREPARED | WHDR_DONE);
+
+    ASSERT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);
+    EXPECT_EQ(Log.Done().size(), Blocks.size());
+    std::vector<char> Played;
+    for (TBlock& Block : Blocks)
+        Played.insert(Played.end(), Block.Memory.begin(), Block.Memory.end());
+    const std::vector<char> Captured = ReadFile(CaptureFile);
+    ASSERT_FALSE(Captured.empty());
+    ASSERT_LE(Captured.size(), Played.size());
+    EXPECT_TRUE(std::equal(Captured.begin(), Captured.end(), Played.begin()));
+}
+
+// A reset in the middle of a long header stops at once and hands back that header and all behind it.
+TEST_F(AlsaStreamTest, ResetStopsAtOnceAndHandsBackEveryQueuedHeader)
+{
+    OpenDevice(0);
+    AddBlock(10.0);
+    AddBlock(0.05);
+    AddBlock(0.05);
+    WriteAll();
+    ASSERT_TRUE(WaitForCapture());
+
+    ASSERT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);
+    EXPECT_EQ(Log.Done(), AllHeaders());
+    for (TBlock& Block : Blocks)
+        EXPECT_EQ(Block.Header.dwFlags, WHDR_PREPARED | WHDR_DONE);
+    EXPECT_LT(std::filesystem::file_size(CaptureFile), Blocks[0].Memory.size());
+
+    // The device plays again after the reset.
+    ASSERT_EQ(Driver.Write(Handle, &Blocks[1].Header, HeaderSize), MMSYSERR_NOERROR);
+    ASSERT_TRUE(Log.WaitFor(Blocks.size() + 1));
+    EXPECT_EQ(Log.Done().back(), &Blocks[1].Header);
+}
+
+TEST_F(AlsaStreamTest, CallbackMayWriteAgainFromInside)
+{
+    constexpr size_t Rounds = 20;
+    OpenDevice(0);
+    AddBlock(0.01);
+    AddBlock(0.01);
+    std::atomic<size_t> Requeued{0};
+    std::atomic<bool> AllAccepted{true};
+    Log.OnDone = [&](HWAVEOUT Done, WAVEHDR* Header) {
+        if (Requeued.fetch_add(1) < Rounds && Driver.Write(Done, Header, HeaderSize) != MMSYSERR_NOERROR)
+            AllAccepted = false;
+    };
+    WriteAll();
+    ASSERT_TRUE(Log.WaitFor(Rounds));
+    EXPECT_TRUE(AllAccepted);
+    const auto Done = Log.Done();
+    for (size_t I = 0; I < Rounds; ++I)
+        EXPECT_EQ(Done[I], &Blocks[I % 2].Header) << "completion " << I;
+}
+
+// A refused write drops its header without notice; the device takes nothing more, idles and still resets.
+TEST_F(AlsaStreamTest, FailedWriteDropsTheHeaderAndLaterWritesFail)
+{
+    OpenDevice(1);
+    WAVEHDR& Failing = AddBlock(1.0);
+    WAVEHDR& Late = AddBlock(0.05);
+    ASSERT_EQ(Driver.Write(Handle, &Failing, HeaderSize), MMSYSERR_NOERROR);
+    // Late queues behind the failing header, or is refused once the failure is known.
+    const auto Deadline = steady_clock::now() + 10s;
+    MMRESULT Result;
+    while (((Result = Driver.Write(Handle, &Late, HeaderSize)) == MMSYSERR_NOERROR || Result == WAVERR_STILLPLAYING)
+           && steady_clock::now() < Deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(Result, MMSYSERR_ERROR);
+
+    const double CpuBefore = ProcessCpuSeconds();
+    const auto Start = steady_clock::now();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(ProcessCpuSeconds() - CpuBefore, CpuShareBound * SecondsSince(Start));
+
+    ASSERT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);
+    const auto Done = Log.Done();
+    EXPECT_TRUE(Done.empty() || Done == std::vector<WAVEHDR*>{&Late});
+    EXPECT_EQ(Failing.dwFlags, WHDR_PREPARED);
+    EXPECT_EQ(Driver.Write(Handle, &Late, HeaderSize), MMSYSERR_ERROR);
+}
+
+// The file plugin takes data as fast as it comes; the worker still streams no faster than real time, asleep.
+TEST_F(AlsaStreamTest, FreeRunningDeviceIsPacedByTheClock)
+{
+    constexpr double HeaderSeconds = 0.05;
+    constexpr size_t Rounds = 8;
+    constexpr double DeviceAheadSeconds = 0.1;  // what the device may take at once: its buffer and a period
+    OpenDevice(0);
+    AddBlock(HeaderSeconds);
+    AddBlock(HeaderSeconds);
+    Log.OnDone = [&](HWAVEOUT Done, WAVEHDR* Header) { Driver.Write(Done, Header, HeaderSize); };
+    const double CpuBefore = ProcessCpuSeconds();
+    const auto Start = steady_clock::now();
+    WriteAll();
+    ASSERT_TRUE(Log.WaitFor(Rounds));
+    const double Elapsed = SecondsSince(Start);
+    EXPECT_GE(Elapsed, Rounds * HeaderSeconds - DeviceAheadSeconds);
+    EXPECT_LT(ProcessCpuSeconds() - CpuBefore, CpuShareBound * Elapsed);
+}
+
+TEST_F(AlsaStreamTest, RefusesMisuse)
+{
+    OpenDevice(0);
+    WAVEHDR& Header = AddBlock(0.05);
+    const HWAVEOUT Stranger = reinterpret_cast<HWAVEOUT>(&Header);
+    EXPECT_EQ(Driver.Write(Stranger, &Header, HeaderSize), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(Driver.Reset(Stranger), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(Driver.Close(Stranger), MMSYSERR_INVALHANDLE);
+    EXPECT_NE(Driver.Write(Handle, &Header, HeaderSize - 1), MMSYSERR_NOERROR);
+    EXPECT_NE(Driver.Write(Handle, nullptr, HeaderSize), MMSYSERR_NOERROR);
+
+    WAVEHDR& HalfFrame = AddBlock(0.05);
+    HalfFrame.dwBufferLength -= 1;
+    EXPECT_NE(Driver.Write(Handle, &HalfFrame, HeaderSize), MMSYSERR_NOERROR);
+    HalfFrame.dwBufferLength += 1;
+    ASSERT_EQ(Driver.UnprepareHeader(Handle, &HalfFrame, HeaderSize), MMSYSERR_NOERROR);
+    EXPECT_NE(Driver.Write(Handle, &HalfFrame, HeaderSize), MMSYSERR_NOERROR);
+
+    AddBlock(10.0);
+    ASSERT_EQ(Driver.Write(Handle, &Blocks.back().Header, HeaderSize), MMSYSERR_NOERROR);
+    EXPECT_EQ(Driver.Write(Handle, &Blocks.back().Header, HeaderSize), WAVERR_STILLPLAYING);
+    EXPECT_EQ(Driver.UnprepareHeader(Handle, &Blocks.back().Header, HeaderSize), WAVERR_STILLPLAYING);
+    EXPECT_EQ(Driver.Close(Handle), WAVERR_STILLPLAYING);
+}
+
+}  // namespace

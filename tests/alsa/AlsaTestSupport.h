@@ -1,0 +1,103 @@
+// Shared pieces of the ALSA device-layer tests: PCM names of the test configuration, headers, a completion log.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "FmtPCM.h"
+#include "WaveOut.h"
+
+// The PCM of the test configuration that writes what it plays into File.
+inline std::string CaptureName(const std::filesystem::path& File) { return "varnel_capture:FILE=\"" + File.string() + "\""; }
+
+inline std::vector<char> ReadFile(const std::filesystem::path& File)
+{
+    std::ifstream In(File, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+inline WAVEFORMATEXTENSIBLE WaveFormatOf(const TPCMFormat& Mode)
+{
+    WAVEFORMATEXTENSIBLE Format;
+    MakeWaveFormat(Format, Mode, 0);
+    return Format;
+}
+
+// Sets an environment variable that the test configuration reads, and clears it again.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* Name, const char* Value) : Name(Name) { setenv(Name, Value, 1); }
+    ~TScopedEnv() { unsetenv(Name); }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    const char* Name;
+};
+
+// Records the headers handed back, in order. OnDone, when set, runs inside the callback until Stop, as the engine
+// stops queueing once it is no longer active.
+class TDoneLog {
+public:
+    static void Callback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR)
+    {
+        auto& Log = *reinterpret_cast<TDoneLog*>(Instance);
+        if (Message != WOM_DONE)
+            return;
+        auto* Header = reinterpret_cast<WAVEHDR*>(Param1);
+        if (Log.OnDone && !Log.Stopped)
+            Log.OnDone(Handle, Header);
+        std::lock_guard Held(Log.Lock);
+        Log.Headers.push_back(Header);
+        Log.Changed.notify_all();
+    }
+
+    DWORD_PTR Instance() { return reinterpret_cast<DWORD_PTR>(this); }
+    void Stop() { Stopped = true; }
+
+    // Waits until Count headers came back; false after a deadline far beyond any expected delay.
+    bool WaitFor(size_t Count)
+    {
+        std::unique_lock Held(Lock);
+        return Changed.wait_for(Held, std::chrono::seconds(10), [&] { return Headers.size() >= Count; });
+    }
+
+    std::vector<WAVEHDR*> Done()
+    {
+        std::lock_guard Held(Lock);
+        return Headers;
+    }
+
+    std::function<void(HWAVEOUT, WAVEHDR*)> OnDone;  // set before the first write
+
+private:
+    std::atomic<bool> Stopped{false};
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::vector<WAVEHDR*> Headers;
+};
+
+// A header over its own memory, filled with a byte pattern that tells headers apart.
+struct TBlock {
+    TBlock(size_t Bytes, char Seed) : Memory(Bytes)
+    {
+        for (size_t I = 0; I < Bytes; ++I)
+            Memory[I] = static_cast<char>(Seed + I * 7);
+        Header.lpData = Memory.data();
+        Header.dwBufferLength = static_cast<uint32_t>(Bytes);
+    }
+    TBlock(const TBlock&) = delete;  // the header points into Memory
+    TBlock& operator=(const TBlock&) = delete;
+
+    std::vector<char> Memory;
+    WAVEHDR Header{};
+};
