@@ -1,0 +1,521 @@
+// Thin toolkit layer over Qt Widgets: the controls and window behaviour that the forms rely on.
+#include "Toolkit.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+int MulDiv(int Number, int Numerator, int Denominator)
+{
+    const int64_t Product = int64_t{Number} * Numerator;
+    const int64_t Half = std::abs(int64_t{Denominator}) / 2;
+    const bool Negative = (Product < 0) != (Denominator < 0);
+    const int64_t Magnitude = (std::abs(Product) + Half) / std::abs(int64_t{Denominator});
+    return static_cast<int>(Negative ? -Magnitude : Magnitude);
+}
+
+int ScaleByTextHeight(int Value, int MeasuredTextHeight, int DesignedTextHeight)
+{
+    return MulDiv(Value, MeasuredTextHeight, DesignedTextHeight);
+}
+
+QRect ScaleByTextHeight(const QRect& Rect, int MeasuredTextHeight, int DesignedTextHeight)
+{
+    // Edges are scaled, not sizes, so that controls that touched still touch.
+    const int Left = ScaleByTextHeight(Rect.x(), MeasuredTextHeight, DesignedTextHeight);
+    const int Top = ScaleByTextHeight(Rect.y(), MeasuredTextHeight, DesignedTextHeight);
+    const int Right = ScaleByTextHeight(Rect.x() + Rect.width(), MeasuredTextHeight, DesignedTextHeight);
+    const int Bottom = ScaleByTextHeight(Rect.y() + Rect.height(), MeasuredTextHeight, DesignedTextHeight);
+    return QRect(Left, Top, Right - Left, Bottom - Top);
+}
+
+int32_t TickCount()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    const uint64_t Ms = static_cast<uint64_t>(Now.tv_sec) * 1000u + static_cast<uint64_t>(Now.tv_nsec) / 1000000u;
+    return static_cast<int32_t>(static_cast<uint32_t>(Ms));
+}
+
+char LocaleDecimalSeparator()
+{
+    const QString Point = QLocale().decimalPoint();
+    if (Point.size() != 1 || Point.at(0).unicode() >= 128)
+        return '.';
+    return static_cast<char>(Point.at(0).unicode());
+}
+
+namespace {
+
+QString& ApplicationTitleText()
+{
+    static QString Title;
+    return Title;
+}
+
+}  // namespace
+
+void SetApplicationTitle(const QString& Title) { ApplicationTitleText() = Title; }
+
+QString ApplicationTitle() { return ApplicationTitleText(); }
+
+// ---- TTrackBar ----
+
+TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Parent)
+{
+    // Wheel up moves toward Min, like the arrow keys Left/Up.
+    setInvertedControls(true);
+    connect(this, &QSlider::valueChanged, this, [this] { emit Change(this); });
+}
+
+void TTrackBar::SetFrequency(int Value)
+{
+    setTickInterval(Value);
+    update();
+}
+
+void TTrackBar::SetTick(int Position)
+{
+    FTicks.push_back(Position);
+    update();
+}
+
+void TTrackBar::ClearTicks()
+{
+    FTicks.clear();
+    update();
+}
+
+std::vector<int> TTrackBar::TickPositions() const
+{
+    std::vector<int> Result{Min(), Max()};
+    if (Frequency() > 0)
+        for (int64_t Pos = int64_t{Min()} + Frequency(); Pos < Max(); Pos += Frequency())
+            Result.push_back(static_cast<int>(Pos));
+    for (const int Pos : FTicks)
+        if (Pos >= Min() && Pos <= Max())
+            Result.push_back(Pos);
+    std::sort(Result.begin(), Result.end());
+    Result.erase(std::unique(Result.begin(), Result.end()), Result.end());
+    return Result;
+}
+
+void TTrackBar::SetSelRangeEnabled(bool Value)
+{
+    FSelRangeEnabled = Value;
+    update();
+}
+
+void TTrackBar::SetSelection(int Start, int End)
+{
+    FSelStart = Start;
+    FSelEnd = End;
+    update();
+}
+
+void TTrackBar::ClearSel(bool Redraw)
+{
+    FSelStart = 0;
+    FSelEnd = 0;
+    if (Redraw)
+        repaint();
+}
+
+void TTrackBar::initStyleOption(QStyleOptionSlider* Option) const
+{
+    QSlider::initStyleOption(Option);
+    if (orientation() == Qt::Vertical)
+        Option->upsideDown = false;  // Min at the top
+}
+
+void TTrackBar::keyPressEvent(QKeyEvent* Event)
+{
+    switch (Event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        SetPosition(Position() - 1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        SetPosition(Position() + 1);
+        break;
+    case Qt::Key_PageUp:
+        SetPosition(Position() - PageSize());
+        break;
+    case Qt::Key_PageDown:
+        SetPosition(Position() + PageSize());
+        break;
+    case Qt::Key_Home:
+        SetPosition(Min());
+        break;
+    case Qt::Key_End:
+        SetPosition(Max());
+        break;
+    default:
+        QSlider::keyPressEvent(Event);
+        return;
+    }
+    Event->accept();
+}
+
+void TTrackBar::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    QStyleOptionSlider Option;
+    initStyleOption(&Option);
+    // The style lays the groove out for the tick sides, but the marks are ours.
+    Option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (isSliderDown()) {
+        Option.activeSubControls = QStyle::SC_SliderHandle;
+        Option.state |= QStyle::State_Sunken;
+    }
+    style()->drawComplexControl(QStyle::CC_Slider, &Option, &Painter, this);
+
+    Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    for (const int Pos : TickPositions())
+        DrawTick(Painter, Option, Pos, Pos == Min() || Pos == Max() ? 4 : 3);
+    if (FSelRangeEnabled) {
+        DrawSelMark(Painter, Option, FSelStart);
+        DrawSelMark(Painter, Option, FSelEnd);
+    }
+}
+
+int TTrackBar::PixelOf(const QStyleOptionSlider& Option, int Value) const
+{
+    QStyleOptionSlider At = Option;
+    At.sliderPosition = Value;
+    At.sliderValue = Value;
+    const QRect Handle = style()->subControlRect(QStyle::CC_Slider, &At, QStyle::SC_SliderHandle, this);
+    return orientation() == Qt::Horizontal ? Handle.center().x() : Handle.center().y();
+}
+
+void TTrackBar::DrawTick(QPainter& Painter, const QStyleOptionSlider& Option, int Value, int Length) const
+{
+    const QRect Handle = style()->subControlRect(QStyle::CC_Slider, &Option, QStyle::SC_SliderHandle, this);
+    const int At = PixelOf(Option, Value);
+    const bool Horizontal = orientation() == Qt::Horizontal;
+    const int Before = (Horizontal ? Handle.top() : Handle.left()) - 2;
+    const int After = (Horizontal ? Handle.bottom() : Handle.right()) + 2;
+    auto Line = [&](int From, int To) {
+        if (Horizontal)
+            Painter.drawLine(At, From, At, To);
+        else
+            Painter.drawLine(From, At, To, At);
+    };
+    if (tickPosition() & QSlider::TicksAbove)
+        Line(Before - Length + 1, Before);
+    if (tickPosition() & QSlider::TicksBelow)
+        Line(After, After + Length - 1);
+}
+
+void TTrackBar::DrawSelMark(QPainter& Painter, const QStyleOptionSlider& Option, int Value) const
+{
+    const QRect Handle = style()->subControlRect(QStyle::CC_Slider, &Option, QStyle::SC_SliderHandle, this);
+    const int At = PixelOf(Option, std::clamp(Value, Min(), Max()));
+    const bool Horizontal = orientation() == Qt::Horizontal;
+    const int Edge = (Horizontal ? Handle.bottom() : Handle.right()) + 2;
+    QPolygon Triangle;
+    if (Horizontal)
+        Triangle << QPoint(At, Edge) << QPoint(At - 3, Edge + 4) << QPoint(At + 3, Edge + 4);
+    else
+        Triangle << QPoint(Edge, At) << QPoint(Edge + 4, At - 3) << QPoint(Edge + 4, At + 3);
+    Painter.setBrush(Painter.pen().color());
+    Painter.drawPolygon(Triangle);
+}
+
+void FixTrackBarStyles(QWidget* Form)
+{
+    for (QObject* Child : Form->children())
+        if (auto* Track = qobject_cast<TTrackBar*>(Child))
+            Track->SetSelRangeEnabled(false);
+}
+
+// ---- TEditBox ----
+
+TEditBox::TEditBox(QWidget* Parent) : QLineEdit(Parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { emit Change(this); });
+}
+
+void TEditBox::focusOutEvent(QFocusEvent* Event)
+{
+    QLineEdit::focusOutEvent(Event);
+    if (Event->reason() != Qt::ActiveWindowFocusReason && Event->reason() != Qt::PopupFocusReason)
+        emit Exit(this);
+}
+
+// ---- TComboBox ----
+
+TComboBox::TComboBox(QWidget* Parent) : QComboBox(Parent)
+{
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this] { emit Select(this); });
+}
+
+void TComboBox::SetItemIndex(int Index) { setCurrentIndex(Index >= 0 && Index < count() ? Index : -1); }
+
+void TComboBox::AddItem(const QString& Text)
+{
+    // QComboBox selects the first item added to an empty list; the selection is code's business here.
+    const int Kept = currentIndex();
+    addItem(Text);
+    setCurrentIndex(Kept);
+}
+
+// ---- TCheckBox ----
+
+TCheckBox::TCheckBox(QWidget* Parent) : QCheckBox(Parent)
+{
+    connect(this, &QCheckBox::toggled, this, [this] { emit Click(this); });
+}
+
+bool TCheckBox::hitButton(const QPoint& Pos) const { return rect().contains(Pos); }
+
+// ---- TLabel ----
+
+TLabel::TLabel(QWidget* Parent) : QLabel(Parent)
+{
+    setBackgroundRole(QPalette::Button);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TLabel::SetCaption(const QString& Value)
+{
+    setText(Value);
+    AdjustBounds();
+}
+
+void TLabel::SetTransparent(bool Value) { setAutoFillBackground(!Value); }
+
+void TLabel::SetAutoSize(bool Value)
+{
+    FAutoSize = Value;
+    AdjustBounds();
+}
+
+void TLabel::AdjustBounds()
+{
+    if (!FAutoSize)
+        return;
+    const QSize Size = sizeHint();
+    const int NewLeft = alignment() & Qt::AlignRight ? geometry().right() + 1 - Size.width() : x();
+    setGeometry(NewLeft, y(), Size.width(), Size.height());
+}
+
+void TLabel::mousePressEvent(QMouseEvent* Event) { Event->accept(); }
+
+void TLabel::mouseReleaseEvent(QMouseEvent* Event) { Event->accept(); }
+
+void TLabel::mouseDoubleClickEvent(QMouseEvent* Event) { Event->accept(); }
+
+void TLabel::mouseMoveEvent(QMouseEvent* Event) { Event->accept(); }
+
+void AutoSizeLabels(QWidget* Form)
+{
+    for (QObject* Child : Form->children())
+        if (auto* Label = qobject_cast<TLabel*>(Child))
+            Label->AdjustBounds();
+}
+
+// ---- TBevel ----
+
+TBevel::TBevel(QWidget* Parent) : QWidget(Parent) {}
+
+void TBevel::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    Painter.setPen(palette().color(QPalette::Dark));
+    Painter.drawLine(0, 0, 0, height() - 1);
+    Painter.setPen(palette().color(QPalette::Light));
+    Painter.drawLine(1, 0, 1, height() - 1);
+}
+
+void TBevel::mousePressEvent(QMouseEvent* Event) { Event->accept(); }
+
+void TBevel::mouseReleaseEvent(QMouseEvent* Event) { Event->accept(); }
+
+void TBevel::mouseDoubleClickEvent(QMouseEvent* Event) { Event->accept(); }
+
+// ---- TCanvas ----
+
+TCanvas::TCanvas(QPainter& Painter) : FPainter(Painter) {}
+
+void TCanvas::SetPenColor(const QColor& Color)
+{
+    QPen Pen(Color, 1, Qt::SolidLine);
+    Pen.setCosmetic(true);
+    FPainter.setPen(Pen);
+}
+
+void TCanvas::MoveTo(int X, int Y) { FPen = QPoint(X, Y); }
+
+void TCanvas::LineTo(int X, int Y)
+{
+    const std::vector<QPoint> Pixels = LinePixels(FPen.x(), FPen.y(), X, Y);
+    if (!Pixels.empty())
+        FPainter.drawPoints(Pixels.data(), static_cast<int>(Pixels.size()));
+    FPen = QPoint(X, Y);
+}
+
+std::vector<QPoint> LinePixels(int X0, int Y0, int X1, int Y1)
+{
+    // Bresenham, stopping one pixel short of the end.
+    std::vector<QPoint> Pixels;
+    const int Dx = std::abs(X1 - X0);
+    const int Dy = -std::abs(Y1 - Y0);
+    const int Sx = X0 < X1 ? 1 : -1;
+    const int Sy = Y0 < Y1 ? 1 : -1;
+    int Error = Dx + Dy;
+    int X = X0;
+    int Y = Y0;
+    while (X != X1 || Y != Y1) {
+        Pixels.emplace_back(X, Y);
+        const int Twice = 2 * Error;
+        if (Twice >= Dy) {
+            Error += Dy;
+            X += Sx;
+        }
+        if (Twice <= Dx) {
+            Error += Dx;
+            Y += Sy;
+        }
+    }
+    return Pixels;
+}
+
+// ---- TPaintBox ----
+
+TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent) { setMouseTracking(true); }
+
+void TPaintBox::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    TCanvas Canvas(Painter);
+    Canvas.SetPenColor(palette().color(QPalette::WindowText));
+    emit Paint(this, Canvas);
+}
+
+bool TPaintBox::Reaches(const QMouseEvent* Event) const
+{
+    return FCaptured || rect().contains(Event->position().toPoint());
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* Event)
+{
+    if (Event->button() == Qt::LeftButton)
+        FCaptured = true;
+    const QPoint At = Event->position().toPoint();
+    emit MouseDown(this, Event->button(), Event->modifiers(), At.x(), At.y());
+    Event->accept();
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* Event)
+{
+    if (Reaches(Event)) {
+        const QPoint At = Event->position().toPoint();
+        emit MouseMove(this, Event->modifiers(), At.x(), At.y());
+    }
+    Event->accept();
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* Event)
+{
+    const bool Reached = Reaches(Event);
+    if (Event->button() == Qt::LeftButton)
+        FCaptured = false;
+    if (Reached) {
+        const QPoint At = Event->position().toPoint();
+        emit MouseUp(this, Event->button(), Event->modifiers(), At.x(), At.y());
+    }
+    Event->accept();
+}
+
+void TPaintBox::mouseDoubleClickEvent(QMouseEvent* Event) { mousePressEvent(Event); }
+
+// ---- helpers ----
+
+void EnableControls(std::initializer_list<QWidget*> Controls, bool Enabled)
+{
+    for (QWidget* Control : Controls)
+        Control->setEnabled(Enabled);
+}
+
+// ---- TForm ----
+
+TForm::TForm(QWidget* Parent) : QWidget(Parent)
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The whole client area is painted here, by the background hook or with the button face.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TForm::ApplyDesignFont(int DesignPixels, int DesignTextHeight)
+{
+    const QSize DesignClient = size();
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    const int PixelsPerInch = Screen ? static_cast<int>(std::lround(Screen->logicalDotsPerInch())) : 96;
+    QFont Font(QStringLiteral("Sans Serif"));
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPixelSize(std::max(1, MulDiv(DesignPixels, PixelsPerInch, 100)));
+    setFont(Font);
+
+    const int Measured = QFontMetrics(Font).height();
+    if (Measured != DesignTextHeight)
+        for (QObject* Child : children())
+            if (auto* Control = qobject_cast<QWidget*>(Child))
+                Control->setGeometry(ScaleByTextHeight(Control->geometry(), Measured, DesignTextHeight));
+    setFixedSize(ScaleByTextHeight(DesignClient.width(), Measured, DesignTextHeight),
+                 ScaleByTextHeight(DesignClient.height(), Measured, DesignTextHeight));
+    AutoSizeLabels(this);
+}
+
+void TForm::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (!Event->spontaneous())  // not a restore from the task bar
+        FormShow();
+}
+
+void TForm::closeEvent(QCloseEvent* Event)
+{
+    FormCloseQuery();
+    Event->accept();
+}
+
+void TForm::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    // Controls that take the mouse accept their events; what arrives here fell on the free area.
+    Event->accept();
+    FormDblClick();
+}
+
+void TForm::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    if (!FormEraseBackground(Painter))
+        Painter.fillRect(rect(), palette().color(QPalette::Button));
+}
+
+bool TForm::event(QEvent* Event)
+{
+    const bool Result = QWidget::event(Event);
+    if (Event->type() == QEvent::ApplicationPaletteChange)
+        FormSysColorChange();
+    return Result;
+}

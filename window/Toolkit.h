@@ -1,0 +1,294 @@
+// Thin toolkit layer over Qt Widgets: the controls and window behaviour that the forms rely on.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+// Number × Numerator / Denominator, rounded half away from zero; the rounding of the form scaling.
+int MulDiv(int Number, int Numerator, int Denominator);
+
+// A design coordinate scaled from the designed text height to the measured one.
+int ScaleByTextHeight(int Value, int MeasuredTextHeight, int DesignedTextHeight);
+QRect ScaleByTextHeight(const QRect& Rect, int MeasuredTextHeight, int DesignedTextHeight);
+
+// Milliseconds since the system started, wrapped to a signed 32-bit value.
+int32_t TickCount();
+
+// The user's decimal separator as one character; "." where the locale's is not a single ASCII character.
+char LocaleDecimalSeparator();
+
+// The text of the program's task bar entry. Kept apart from QGuiApplication::applicationDisplayName, which
+// the X11 platform would append to every window title.
+void SetApplicationTitle(const QString& Title);
+QString ApplicationTitle();
+
+// Horizontal or vertical track bar. Vertical bars have Min at the top; the arrow keys Left/Up and PageUp
+// move toward Min, Right/Down and PageDown toward Max. Change fires once for every change of the stored
+// position, by the user or by code, and never for a position set to the value it already has.
+class TTrackBar : public QSlider {
+    Q_OBJECT
+    Q_PROPERTY(int tag READ Tag WRITE SetTag)
+
+public:
+    explicit TTrackBar(QWidget* Parent = nullptr);
+
+    int Min() const { return minimum(); }
+    int Max() const { return maximum(); }
+    int Position() const { return value(); }
+    int PageSize() const { return pageStep(); }
+    int Frequency() const { return tickInterval(); }  // automatic tick spacing; 0: only the ends and SetTick
+    int Tag() const { return FTag; }
+    void SetMin(int Value) { setMinimum(Value); }
+    void SetMax(int Value) { setMaximum(Value); }
+    void SetPosition(int Value) { setValue(Value); }  // clamped into [Min, Max]
+    void SetPageSize(int Value) { setPageStep(Value); }
+    void SetFrequency(int Value);
+    void SetTag(int Value) { FTag = Value; }
+
+    // Manual tick marks, drawn besides the ends and the automatic ones.
+    void SetTick(int Position);
+    void ClearTicks();
+    const std::vector<int>& Ticks() const { return FTicks; }
+    // Every position that carries a mark: the ends, the automatic ticks and the manual ones, ascending.
+    std::vector<int> TickPositions() const;
+
+    // Selection range: shown as two marks while the flag is set; new track bars have it set.
+    bool SelRangeEnabled() const { return FSelRangeEnabled; }
+    void SetSelRangeEnabled(bool Value);
+    int SelStart() const { return FSelStart; }
+    int SelEnd() const { return FSelEnd; }
+    void SetSelection(int Start, int End);
+    // Empties the selection; with Redraw, repaints at once, background included.
+    void ClearSel(bool Redraw);
+
+signals:
+    void Change(TTrackBar* Sender);
+
+protected:
+    void initStyleOption(QStyleOptionSlider* Option) const override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    int PixelOf(const QStyleOptionSlider& Option, int Value) const;
+    void DrawTick(QPainter& Painter, const QStyleOptionSlider& Option, int Value, int Length) const;
+    void DrawSelMark(QPainter& Painter, const QStyleOptionSlider& Option, int Value) const;
+
+    int FTag = 0;
+    std::vector<int> FTicks;
+    bool FSelRangeEnabled = true;
+    int FSelStart = 0;
+    int FSelEnd = 0;
+};
+
+// Clears the selection-range flag of every track bar that is a direct child of Form.
+void FixTrackBarStyles(QWidget* Form);
+
+// Edit box. Change fires on every change of the text, typed or set by code; Exit when the focus moves to
+// another control (not when the whole window is deactivated or a context menu opens).
+class TEditBox : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(int tag READ Tag WRITE SetTag)
+
+public:
+    explicit TEditBox(QWidget* Parent = nullptr);
+
+    QString Text() const { return text(); }
+    void SetText(const QString& Value) { setText(Value); }
+    int Tag() const { return FTag; }
+    void SetTag(int Value) { FTag = Value; }
+
+signals:
+    void Change(TEditBox* Sender);
+    void Exit(TEditBox* Sender);
+
+protected:
+    void focusOutEvent(QFocusEvent* Event) override;
+
+private:
+    int FTag = 0;
+};
+
+// Drop-down list without typing. Select fires only when the user picks an item; code that sets the item
+// index reports nothing. Adding items never selects one.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit TComboBox(QWidget* Parent = nullptr);
+
+    int ItemIndex() const { return currentIndex(); }
+    void SetItemIndex(int Index);  // an index outside the items selects none (-1)
+    void AddItem(const QString& Text);
+    void Clear() { clear(); }
+
+signals:
+    void Select(TComboBox* Sender);
+};
+
+// Check box. Click fires whenever the checked state changes, by the user or by code, and not when it is set
+// to the state it already has. The whole box rectangle reacts to the mouse.
+class TCheckBox : public QCheckBox {
+    Q_OBJECT
+
+public:
+    explicit TCheckBox(QWidget* Parent = nullptr);
+
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool Value) { setChecked(Value); }
+
+signals:
+    void Click(TCheckBox* Sender);
+
+protected:
+    bool hitButton(const QPoint& Pos) const override;
+};
+
+// Label. Transparent by default (the window background shows around the text); an opaque one fills with
+// the button face. Auto-size labels take the size of their text: a right-aligned one keeps its right edge,
+// any other its left edge. Labels take the mouse events over them, so they never reach the window.
+class TLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(bool transparent READ Transparent WRITE SetTransparent)
+    Q_PROPERTY(bool autoSize READ AutoSize WRITE SetAutoSize)
+
+public:
+    explicit TLabel(QWidget* Parent = nullptr);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& Value);
+    bool Transparent() const { return !autoFillBackground(); }
+    void SetTransparent(bool Value);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    void AdjustBounds();
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+
+private:
+    bool FAutoSize = true;
+};
+
+// Sizes every auto-size label that is a direct child of Form to its text.
+void AutoSizeLabels(QWidget* Form);
+
+// A single lowered vertical line on the left edge; takes the mouse events over it.
+class TBevel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TBevel(QWidget* Parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+};
+
+// Line drawing as the platform does it: LineTo draws from the pen position up to, not including, the end
+// point, and leaves the pen there.
+class TCanvas {
+public:
+    explicit TCanvas(QPainter& Painter);
+
+    void SetPenColor(const QColor& Color);
+    void MoveTo(int X, int Y);
+    void LineTo(int X, int Y);
+
+private:
+    QPainter& FPainter;
+    QPoint FPen;
+};
+
+// The pixels LineTo sets from (X0, Y0) toward (X1, Y1), the end point excluded.
+std::vector<QPoint> LinePixels(int X0, int Y0, int X1, int Y1);
+
+// A control without a background of its own that its owner paints. Mouse positions are client
+// coordinates. After a left-button press the moves and the release reach the box until that button is
+// released, also outside its bounds; with other buttons only while the pointer is over it. A double click
+// arrives as a second MouseDown.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TPaintBox(QWidget* Parent = nullptr);
+
+signals:
+    // The canvas pen starts in the window-text colour.
+    void Paint(TPaintBox* Sender, TCanvas& Canvas);
+    void MouseDown(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void MouseMove(TPaintBox* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void MouseUp(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+
+private:
+    bool Reaches(const QMouseEvent* Event) const;
+
+    bool FCaptured = false;  // a left-button press is held
+};
+
+// Sets the enabled state of each control, in list order.
+void EnableControls(std::initializer_list<QWidget*> Controls, bool Enabled);
+
+// A top-level window with a fixed single border and no maximize button. The hooks below stand for the
+// window's events; the background is painted by FormEraseBackground or, when that declines, filled with the
+// button-face colour.
+class TForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm(QWidget* Parent = nullptr);
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& Value) { setWindowTitle(Value); }
+    // Outer position and size in screen pixels, border included once the window is on the screen.
+    int Left() const { return frameGeometry().x(); }
+    int Top() const { return frameGeometry().y(); }
+    int Width() const { return frameGeometry().width(); }
+    int Height() const { return frameGeometry().height(); }
+    void MoveTo(int NewLeft, int NewTop) { move(NewLeft, NewTop); }
+    // Paints the whole window now, background first.
+    void Repaint() { repaint(); }
+
+protected:
+    // Gives the window and every control its design font (DesignPixels high at 100 pixels per inch, scaled
+    // by the screen's), then scales all positions and sizes by the font's measured text height over
+    // DesignTextHeight, and fixes the client size. Call once, after the controls exist.
+    void ApplyDesignFont(int DesignPixels, int DesignTextHeight);
+
+    virtual void FormShow() {}
+    // The window is asked to close; the request is always granted.
+    virtual void FormCloseQuery() {}
+    virtual void FormDblClick() {}
+    // Returns whether it painted the background.
+    virtual bool FormEraseBackground(QPainter&) { return false; }
+    virtual void FormSysColorChange() {}
+
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    bool event(QEvent* Event) override;
+};

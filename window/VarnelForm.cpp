@@ -1,0 +1,479 @@
+// The main window: tone, level and phase controls, device list and power, and the settings file.
+#include "VarnelForm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "FreqScale.h"
+#include "NumText.h"
+#include "ProfileFile.h"
+#include "Random.h"
+#include "VarnelWave.h"
+#include "ui_VarnelForm.h"
+
+std::array<QString, 2> UnitWords;
+std::array<QString, 2> ChannelWords;
+
+namespace {
+
+constexpr int ChannelBoth = 3;  // level masks: 1 channel 0 (left), 2 channel 1 (right)
+
+QString StatusFormat() { return QCoreApplication::translate("TMainForm", "%1 %2, %3 dB - %4"); }
+QString ModeFormat() { return QCoreApplication::translate("TMainForm", "%1-bit, %2 kHz, %3"); }
+QString UnknownModeText() { return QCoreApplication::translate("TMainForm", "Unknown mode."); }
+
+QString General(double Value, char Separator) { return QString::fromStdString(FormatGeneral(Value, Separator)); }
+
+QString Fixed(double Value, int Decimals, char Separator)
+{
+    return QString::fromStdString(FormatFixed(Value, Decimals, Separator));
+}
+
+QString DegreeText(int Degrees) { return QString::fromStdString(FormatInt(Degrees)) + QChar(0x00B0); }
+
+// Nearest integer, halves to even (the default rounding mode).
+int RoundHalfEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
+
+}  // namespace
+
+void LoadTextTables()
+{
+    UnitWords = {QCoreApplication::translate("TMainForm", "Hz"), QCoreApplication::translate("TMainForm", "kHz")};
+    ChannelWords = {QCoreApplication::translate("TMainForm", "mono"),
+                    QCoreApplication::translate("TMainForm", "stereo")};
+}
+
+QString ApplicationTitleFromPath(const QString& ExecutablePath)
+{
+    const QString Name = QFileInfo(ExecutablePath).fileName().section(QLatin1Char('.'), 0, 0);
+    return Name.left(1) + Name.mid(1).toLower();
+}
+
+std::string DefaultSettingsPath() { return IniFileName(QCoreApplication::applicationFilePath().toStdString()); }
+
+TWorkArea PrimaryWorkArea()
+{
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    const QRect Area = Screen ? Screen->availableGeometry() : QRect();
+    return {Area.x(), Area.y(), Area.x() + Area.width(), Area.y() + Area.height()};
+}
+
+int CentredStart(int Lo, int Hi, int Size) { return Lo + (Hi - Lo) / 2 - Size / 2; }
+
+int ClampedStart(int Start, int Lo, int Hi, int Size)
+{
+    const int Highest = std::max(Lo, Hi - Size);
+    return std::min(std::max(Start, Lo), Highest);
+}
+
+QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, char Separator)
+{
+    const bool Kilo = Frequency >= 10000;
+    const double Value = Kilo ? Frequency / 1000 : Frequency;
+    const int Decimals = std::max(0, -FracDigits(4, Value));
+    return StatusFormat().arg(Fixed(Value, Decimals, Separator), UnitWords[Kilo ? 1 : 0],
+                              Fixed(Level, 1, Separator), BaseCaption);
+}
+
+QString ModeText(const TPCMFormat& Mode, char Separator)
+{
+    const QString Bits = QString::number(static_cast<uint32_t>(Mode.Bits));
+    const QString& Channels = ChannelWords[Mode.Channels == 1 ? 0 : 1];
+    return ModeFormat().arg(Bits, General(Mode.Rate * 0.001, Separator), Channels);
+}
+
+TMainForm::TMainForm(std::string SettingsPath, QWidget* Parent)
+    : TForm(Parent), ui(std::make_unique<Ui::TMainForm>()), SettingsPath(std::move(SettingsPath))
+{
+    ui->setupUi(this);
+    ApplyDesignFont(11, 13);
+    ConnectHandlers();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::ConnectHandlers()
+{
+    connect(ui->DevicesBox, &TComboBox::Select, this, &TMainForm::DevicesBoxSelect);
+    connect(ui->PowerButton, &QPushButton::clicked, this, &TMainForm::PowerButtonClick);
+    connect(ui->TrackFrequency, &TTrackBar::Change, this, &TMainForm::TrackFrequencyChange);
+    connect(ui->EditFrequency, &TEditBox::Change, this, &TMainForm::EditFrequencyChange);
+    connect(ui->EditFrequency, &TEditBox::Exit, this, &TMainForm::EditFrequencyExit);
+    connect(ui->TonesBox, &TComboBox::Select, this, &TMainForm::TonesBoxSelect);
+    connect(ui->ButtonTone, &QPushButton::clicked, this, &TMainForm::ButtonToneClick);
+    connect(ui->ButtonRandom, &QPushButton::clicked, this, &TMainForm::ButtonRandomClick);
+    for (TTrackBar* Track : {ui->TrackLevel0, ui->TrackLevel1})
+        connect(Track, &TTrackBar::Change, this, &TMainForm::TrackLevelChange);
+    for (TEditBox* Edit : {ui->EditLevel0, ui->EditLevel1}) {
+        connect(Edit, &TEditBox::Change, this, &TMainForm::EditLevelChange);
+        connect(Edit, &TEditBox::Exit, this, &TMainForm::EditLevelExit);
+    }
+    connect(ui->CheckBoxLinked, &TCheckBox::Click, this, &TMainForm::CheckBoxLinkedClick);
+    connect(ui->TrackPhaseDif, &TTrackBar::Change, this, &TMainForm::TrackPhaseDifChange);
+}
+
+// Each step relies on the one before: the engine takes the settings, the device list needs them, the ticks
+// need the track bars' final state.
+void TMainForm::FormCreate()
+{
+    Engine = std::make_unique<TVarnel>();
+    LoadSettings();
+    BaseCaption = Caption();
+    FillDevicesBox();
+    FixTrackBarStyles(this);
+    SetFrequencyTicks();
+    FillTonesBox();
+    // The background art is created here, seeded with BkCode, once the art module is wired in.
+}
+
+void TMainForm::FormShow() { UpdateFromEngine(); }
+
+void TMainForm::FormCloseQuery()
+{
+    SaveSettings();
+    Engine.reset();  // stops output
+}
+
+// ---- settings file ----
+
+void TMainForm::LoadSettings()
+{
+    const TProfileFile Ini(SettingsPath);
+    LoadPlacement(Ini);
+    BkCode = Ini.ReadInteger("Visual", "bk_code", TickCount());
+    Updating = true;
+    ui->CheckBoxLinked->SetChecked(Ini.KeyExists("Settings", "level"));
+    Updating = false;
+    LoadTone(Ini);
+    LoadSetup(Ini);
+}
+
+void TMainForm::LoadPlacement(const TProfileFile& Ini)
+{
+    const TWorkArea Area = PrimaryWorkArea();
+    int Y = Ini.ReadInteger("Visual", "y", CentredStart(Area.Top, Area.Bottom, Height()));
+    Y = ClampedStart(Y, Area.Top, Area.Bottom, Height());
+    int X = Ini.ReadInteger("Visual", "x", CentredStart(Area.Left, Area.Right, Width()));
+    X = ClampedStart(X, Area.Left, Area.Right, Width());
+    MoveTo(X, Y);
+}
+
+void TMainForm::LoadTone(const TProfileFile& Ini)
+{
+    Engine->SetFrequency(Ini.ReadFloat("Settings", "freq", Engine->Frequency()));
+    if (ui->CheckBoxLinked->Checked()) {
+        Engine->SetLevel(Ini.ReadFloat("Settings", "level", Engine->CombinedLevel()));
+    } else {
+        Engine->SetLevel0(Ini.ReadFloat("Settings", "level0", Engine->Level0()));
+        Engine->SetLevel1(Ini.ReadFloat("Settings", "level1", Engine->Level1()));
+    }
+    Engine->SetPhaseDif(Ini.ReadFloat("Settings", "pha_d", Engine->PhaseDif()));
+}
+
+void TMainForm::LoadSetup(const TProfileFile& Ini)
+{
+    Engine->SetLatency(Ini.ReadInteger("Setup", "latency", 0) * 0.001);
+    Engine->SetPreBuffer(Ini.ReadInteger("Setup", "pre-buffer", 0) * 0.001);
+    SavedDeviceName = Ini.ReadText("Settings", "device", "");
+    Formats = StrToPCMFormats(Ini.ReadText("Setup", "modes", DefaultPCMFormats), '.');
+}
+
+void TMainForm::SaveSettings()
+{
+    TProfileFile Ini(SettingsPath);
+    Ini.WriteInteger("Visual", "x", Left());
+    Ini.WriteInteger("Visual", "y", Top());
+    Ini.WriteInteger("Visual", "bk_code", BkCode);
+    if (Engine) {
+        SaveTone(Ini);
+        SaveSetup(Ini);
+    }
+    // A failed save leaves the old file whole; the close goes on regardless.
+    Ini.Save();
+}
+
+void TMainForm::SaveTone(TProfileFile& Ini) const
+{
+    Ini.WriteString("Settings", "device", Engine->DeviceName());
+    Ini.WriteFloat("Settings", "freq", Engine->Frequency());
+    if (ui->CheckBoxLinked->Checked()) {
+        Ini.DeleteKey("Settings", "level0");
+        Ini.DeleteKey("Settings", "level1");
+        Ini.WriteFloat("Settings", "level", Engine->CombinedLevel());
+    } else {
+        Ini.DeleteKey("Settings", "level");
+        Ini.WriteFloat("Settings", "level0", Engine->Level0());
+        Ini.WriteFloat("Settings", "level1", Engine->Level1());
+    }
+    Ini.WriteFloat("Settings", "pha_d", Engine->PhaseDif());
+}
+
+void TMainForm::SaveSetup(TProfileFile& Ini) const
+{
+    Ini.WriteString("Setup", "modes", PCMFormatsToStr(Formats, '.'));
+    Ini.WriteInteger("Setup", "latency", RoundHalfEven(Engine->Latency() * 1000));
+    Ini.WriteInteger("Setup", "pre-buffer", RoundHalfEven(Engine->PreBuffer() * 1000));
+}
+
+// ---- devices and power ----
+
+void TMainForm::FillDevicesBox()
+{
+    ui->DevicesBox->Clear();
+    int Chosen = 0;
+    const auto Count = static_cast<int32_t>(DeviceCount());
+    for (int32_t Index = 0; Index < Count; ++Index) {
+        Engine->SelectDevice(Index);
+        const std::string Name = Engine->DeviceName();
+        ui->DevicesBox->AddItem(QString::fromStdString(Name));
+        if (Name == SavedDeviceName)
+            Chosen = Index;  // the last of equal names wins
+    }
+    ui->DevicesBox->SetItemIndex(Chosen);
+    DevicesBoxSelect();
+}
+
+void TMainForm::DevicesBoxSelect()
+{
+    if (!Engine || Engine->Active())
+        return;
+    ModeOk = false;
+    Engine->SelectDevice(ui->DevicesBox->ItemIndex());
+    TPCMFormat Found;
+    if (FindDeviceFormat(Engine->DeviceID(), Formats, Found)) {
+        Engine->SetMode(Found);
+        ui->LabelPCMParams->SetCaption(ModeText(Engine->Mode(), LocaleDecimalSeparator()));
+        ModeOk = true;
+    } else {
+        ui->LabelPCMParams->SetCaption(UnknownModeText());
+    }
+    ui->PowerButton->setEnabled(ModeOk);
+}
+
+void TMainForm::PowerButtonClick()
+{
+    if (!Engine || !ModeOk)
+        return;
+    Engine->SetActive(!Engine->Active());
+    const bool Active = Engine->Active();  // a start can fail
+    EnableControls({ui->DevicesBox, ui->ButtonSetup}, !Active);
+    const bool Mono = Active && Engine->Mode().Channels == 1;
+    if (Mono) {
+        // Through the controls, so that their handlers follow.
+        ui->TrackPhaseDif->SetPosition(0);
+        ui->CheckBoxLinked->SetChecked(true);
+    }
+    EnableControls({ui->LabelDescPhaseDif, ui->TrackPhaseDif, ui->LabelPhaseDif, ui->CheckBoxLinked}, !Mono);
+    ui->SineImage->repaint();
+    UpdateTitle();
+}
+
+// ---- frequency and title ----
+
+double TMainForm::PosToFreq(int32_t Pos) const { return ::PosToFreq(Pos, ui->TrackFrequency->Max()); }
+
+int32_t TMainForm::FreqToPos(double Freq) const { return ::FreqToPos(Freq, ui->TrackFrequency->Max()); }
+
+void TMainForm::SetFrequencyTicks()
+{
+    for (const int32_t Pos : FrequencyTicks(ui->TrackFrequency->Max()))
+        ui->TrackFrequency->SetTick(Pos);
+}
+
+void TMainForm::FillTonesBox()
+{
+    ui->TonesBox->setUpdatesEnabled(false);
+    ui->TonesBox->Clear();
+    for (int32_t Index = 0; Index < NoteCount; ++Index)
+        ui->TonesBox->AddItem(QString::fromStdString(NoteName(Index)));
+    ui->TonesBox->setUpdatesEnabled(true);
+}
+
+void TMainForm::TrackFrequencyChange()
+{
+    if (Updating || !Engine)
+        return;
+    const double Freq = PosToFreq(ui->TrackFrequency->Position());
+    const int32_t Power = FracDigits(5, Freq);
+    Engine->SetFrequency(RoundToPower(Freq, Power));  // five significant digits
+    Updating = true;
+    ui->EditFrequency->SetText(Fixed(Engine->Frequency(), std::max(0, -Power), LocaleDecimalSeparator()));
+    ui->TonesBox->SetItemIndex(-1);
+    Updating = false;
+    UpdateTitle();
+}
+
+void TMainForm::EditFrequencyChange()
+{
+    if (Updating || !Engine)
+        return;
+    const auto Typed = ParseFloat(ui->EditFrequency->Text().toStdString(), LocaleDecimalSeparator());
+    Engine->SetFrequency(Typed.value_or(Engine->Frequency()));
+    Updating = true;
+    ui->TrackFrequency->SetPosition(FreqToPos(Engine->Frequency()));
+    ui->TonesBox->SetItemIndex(-1);
+    Updating = false;
+    UpdateTitle();
+}
+
+void TMainForm::EditFrequencyExit()
+{
+    if (!Engine)
+        return;
+    Updating = true;
+    ui->EditFrequency->SetText(General(Engine->Frequency(), LocaleDecimalSeparator()));
+    Updating = false;
+}
+
+void TMainForm::TonesBoxSelect()
+{
+    const int Index = ui->TonesBox->ItemIndex();
+    if (Updating || !Engine || Index < 0)
+        return;
+    Engine->SetFrequency(NoteToFreq(Index));
+    Updating = true;
+    ui->TrackFrequency->SetPosition(FreqToPos(Engine->Frequency()));
+    ui->EditFrequency->SetText(General(Engine->Frequency(), LocaleDecimalSeparator()));
+    Updating = false;
+    UpdateTitle();
+}
+
+void TMainForm::ButtonToneClick()
+{
+    if (!Engine)
+        return;
+    Updating = true;
+    ui->TonesBox->SetItemIndex(FreqToNote(Engine->Frequency()));
+    Updating = false;
+    TonesBoxSelect();
+}
+
+void TMainForm::ButtonRandomClick()
+{
+    // Without Updating: the track's own handler applies the drawn position.
+    const auto Positions = static_cast<uint32_t>(ui->TrackFrequency->Max()) + 1;
+    ui->TrackFrequency->SetPosition(static_cast<int>(RandomInt(Positions)));
+}
+
+void TMainForm::UpdateTitle()
+{
+    QString Title = BaseCaption;
+    if (Engine && Engine->Active())
+        Title = StatusTitle(Engine->Frequency(), Engine->CombinedLevel(), BaseCaption, LocaleDecimalSeparator());
+    SetCaption(Title);
+    SetApplicationTitle(Caption());
+}
+
+// ---- levels and phase difference ----
+
+void TMainForm::TrackLevelChange(TTrackBar* Sender)
+{
+    if (Updating || !Engine)
+        return;
+    const double Level = Sender->Position() / -2.0;  // half-dB steps, 0 dB at the top
+    if (ui->CheckBoxLinked->Checked()) {
+        Engine->SetLevel(Level);
+        UpdateLevelTracks(ChannelBoth - Sender->Tag());
+    } else if (Sender->Tag() == 1) {
+        Engine->SetLevel0(Level);
+    } else {
+        Engine->SetLevel1(Level);
+    }
+    UpdateLevelEdits(ChannelBoth);
+    UpdateTitle();
+}
+
+void TMainForm::EditLevelChange(TEditBox* Sender)
+{
+    if (Updating || !Engine)
+        return;
+    // Text that is not a number counts as 1, a positive level, and is ignored like one.
+    const double Level = ParseFloat(Sender->Text().toStdString(), LocaleDecimalSeparator()).value_or(1);
+    if (Level > 0)
+        return;
+    if (ui->CheckBoxLinked->Checked()) {
+        Engine->SetLevel(Level);
+        UpdateLevelEdits(ChannelBoth - Sender->Tag());
+    } else if (Sender->Tag() == 1) {
+        Engine->SetLevel0(Level);
+    } else {
+        Engine->SetLevel1(Level);
+    }
+    UpdateLevelTracks(ChannelBoth);
+    UpdateTitle();
+}
+
+void TMainForm::EditLevelExit(TEditBox* Sender)
+{
+    if (Engine)
+        UpdateLevelEdits(Sender->Tag());
+}
+
+void TMainForm::CheckBoxLinkedClick()
+{
+    if (Updating || !Engine || !ui->CheckBoxLinked->Checked())
+        return;  // unlinking changes no level
+    Engine->SetLevel(Engine->CombinedLevel());
+    UpdateLevelEdits(ChannelBoth);
+    UpdateLevelTracks(ChannelBoth);
+    UpdateTitle();
+}
+
+void TMainForm::TrackPhaseDifChange()
+{
+    if (Updating || !Engine)
+        return;
+    const int Degrees = ui->TrackPhaseDif->Position();
+    Engine->SetPhaseDif(static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180));
+    ui->LabelPhaseDif->SetCaption(DegreeText(Degrees));
+}
+
+void TMainForm::UpdateFromEngine()
+{
+    if (!Engine)
+        return;
+    const char Separator = LocaleDecimalSeparator();
+    Updating = true;
+    ui->TrackFrequency->SetPosition(FreqToPos(Engine->Frequency()));
+    ui->EditFrequency->SetText(General(Engine->Frequency(), Separator));
+    ui->TrackPhaseDif->SetPosition(RoundHalfEven(Engine->PhaseDif() * 180 / std::numbers::pi));
+    ui->LabelPhaseDif->SetCaption(DegreeText(ui->TrackPhaseDif->Position()));
+    Updating = false;
+    UpdateLevelEdits(ChannelBoth);
+    UpdateLevelTracks(ChannelBoth);
+}
+
+void TMainForm::UpdateLevelEdits(int Mask)
+{
+    Updating = true;
+    if (Mask & 1)
+        SetLevelEdit(ui->EditLevel0, Engine->Level0());
+    if (Mask & 2)
+        SetLevelEdit(ui->EditLevel1, Engine->Level1());
+    Updating = false;
+}
+
+void TMainForm::UpdateLevelTracks(int Mask)
+{
+    Updating = true;
+    if (Mask & 1)
+        ui->TrackLevel0->SetPosition(RoundHalfEven(Engine->Level0() * -2));
+    if (Mask & 2)
+        ui->TrackLevel1->SetPosition(RoundHalfEven(Engine->Level1() * -2));
+    Updating = false;
+}
+
+void TMainForm::SetLevelEdit(TEditBox* Edit, double Level)
+{
+    // Whole multiples of half a dB in the fixed form with one decimal, any other level in the general form.
+    const char Separator = LocaleDecimalSeparator();
+    const double Twice = Level * 2;
+    Edit->SetText(Twice == std::trunc(Twice) ? Fixed(Level, 1, Separator) : General(Level, Separator));
+}

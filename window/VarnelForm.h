@@ -1,0 +1,123 @@
+// The main window: tone, level and phase controls, device list and power, and the settings file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <QString>
+
+#include "FmtPCM.h"
+#include "Toolkit.h"
+
+class TProfileFile;
+class TVarnel;
+
+namespace Ui {
+class TMainForm;
+}
+
+// Text tables of the window, filled by LoadTextTables at program start.
+extern std::array<QString, 2> UnitWords;     // "Hz", "kHz"
+extern std::array<QString, 2> ChannelWords;  // indexed by channels - 1: "mono", "stereo"
+void LoadTextTables();
+
+// The executable's file name without folder, cut before its first ".", every character after the first in
+// lower case: "/opt/VARNEL.bin" gives "Varnel".
+QString ApplicationTitleFromPath(const QString& ExecutablePath);
+
+// The settings file beside the running executable.
+std::string DefaultSettingsPath();
+
+// The screen area a window may take, right and bottom exclusive.
+struct TWorkArea {
+    int Left;
+    int Top;
+    int Right;
+    int Bottom;
+};
+TWorkArea PrimaryWorkArea();
+
+// The start of a window of Size centred between Lo and Hi, halves truncated.
+int CentredStart(int Lo, int Hi, int Size);
+// Start pulled into [Lo, Hi - Size]; a window larger than the area goes to Lo.
+int ClampedStart(int Start, int Lo, int Hi, int Size);
+
+// The status title while output runs: "440.0 Hz, -12.0 dB - Varnel". Frequency in Hz, level in dB.
+QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, char Separator);
+
+// The mode label: "16-bit, 44.1 kHz, stereo".
+QString ModeText(const TPCMFormat& Mode, char Separator);
+
+class TMainForm : public TForm {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(std::string SettingsPath = DefaultSettingsPath(), QWidget* Parent = nullptr);
+    ~TMainForm() override;
+
+    // Read access for the dialogs and the tests; null once the window was asked to close.
+    const TVarnel* CurrentEngine() const { return Engine.get(); }
+    const TPCMFormats& CurrentFormats() const { return Formats; }
+    int32_t CurrentBkCode() const { return BkCode; }
+
+protected:
+    void FormShow() override;
+    void FormCloseQuery() override;
+
+private:
+    void ConnectHandlers();
+    void FormCreate();
+
+    // Settings file.
+    void LoadSettings();
+    void LoadPlacement(const TProfileFile& Ini);
+    void LoadTone(const TProfileFile& Ini);
+    void LoadSetup(const TProfileFile& Ini);
+    void SaveSettings();
+    void SaveTone(TProfileFile& Ini) const;
+    void SaveSetup(TProfileFile& Ini) const;
+
+    // Devices and power.
+    void FillDevicesBox();
+    void DevicesBoxSelect();
+    void PowerButtonClick();
+
+    // Frequency and title.
+    double PosToFreq(int32_t Pos) const;
+    int32_t FreqToPos(double Freq) const;
+    void SetFrequencyTicks();
+    void FillTonesBox();
+    void TrackFrequencyChange();
+    void EditFrequencyChange();
+    void EditFrequencyExit();
+    void TonesBoxSelect();
+    void ButtonToneClick();
+    void ButtonRandomClick();
+    void UpdateTitle();
+
+    // Levels and phase difference.
+    void TrackLevelChange(TTrackBar* Sender);
+    void EditLevelChange(TEditBox* Sender);
+    void EditLevelExit(TEditBox* Sender);
+    void CheckBoxLinkedClick();
+    void TrackPhaseDifChange();
+    void UpdateFromEngine();
+    void UpdateLevelEdits(int Mask);
+    void UpdateLevelTracks(int Mask);
+    static void SetLevelEdit(TEditBox* Edit, double Level);
+
+    std::unique_ptr<Ui::TMainForm> ui;
+    std::string SettingsPath;
+    std::string SavedDeviceName;  // the settings' device, for the device list
+
+    std::unique_ptr<TVarnel> Engine;
+    TPCMFormats Formats;
+    bool ModeOk = false;
+    QString BaseCaption;
+    bool Updating = false;
+    bool DragEnabled = false;
+    int32_t DragX = 0;
+    int32_t BkCode = 0;
+};
