@@ -65,7 +65,7 @@ RunFuzzer() {  # RunFuzzer NAME WORK-DIR
     cp -r "tests/fuzz/corpus/$name" "$corpus"
     if ! "$program" "${options[@]}" "$corpus" > "$log" 2>&1; then
         tail -n 80 "$log"
-        echo "fuzz: $name FAILED; the input is in build-fuzz/artifacts/" >&2
+        echo "fuzz: $name FAILED; to repeat: $program build-fuzz/artifacts/$name-<file>" >&2
         return 1
     fi
     echo "fuzz: $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")"
