@@ -33,8 +33,13 @@ double LimitPhaseDif(double Radians)
     return Radians;
 }
 
-// Halves to even, as the default floating-point rounding mode does.
-int32_t RoundToSample(double Value) { return static_cast<int32_t>(std::nearbyint(Value)); }
+// Nearest integer, halves to even: adding and removing 1.5 × 2^52 leaves exactly that in the default rounding
+// mode, for any |Value| below 2^51 (samples stay within 2^31). A library call per sample would cost more.
+int32_t RoundToSample(double Value)
+{
+    constexpr double Shift = 6755399441055744.0;
+    return static_cast<int32_t>((Value + Shift) - Shift);
+}
 
 // Little-endian two's complement; 8-bit samples are unsigned with 128 for zero.
 template <int Bytes>
@@ -89,7 +94,8 @@ TFrameRenderer ChooseRenderer(const TPCMFormat& Mode)
 
 void ZeroFill(void* Memory, const TPCMFormat& Mode, uint32_t Frames)
 {
-    const int64_t Bytes = int64_t{Mode.Channels} * Frames * Mode.Bits / 8;
+    // Whole frames of the block alignment, so an odd width never writes past the buffer.
+    const int64_t Bytes = int64_t{Mode.Channels} * Mode.Bits / 8 * Frames;
     if (Bytes > 0) std::memset(Memory, 0, static_cast<size_t>(Bytes));
 }
 
@@ -220,10 +226,45 @@ void TVarnel::Start()
         Buffer.Owner = this;
         AppendBuffer(Buffer, false);
     }
+    {
+        std::lock_guard Lock(FStartLock);
+        FStarting = true;
+        FEarlyReturns.clear();
+        FEarlyReturns.reserve(Ring.Count);
+    }
     // Everything is rendered and chained before the first buffer can come back.
     FActive.store(true);
     FParamsChanged.store(false);
     for (TWaveBuffer& Buffer : FBuffers) waveOutWrite(FWaveOut, &Buffer.Header, HeaderSize);
+    WriteEarlyReturns();
+}
+
+// A device may hand a buffer back before the start has written the whole ring (the window thread lost the
+// processor for a buffer's length). Queued by the notification, it would pass buffers that the chain puts before
+// it, and the chain would no longer match the device's queue; so it is queued here, behind the ring, in the order
+// the notifications appended it.
+void TVarnel::WriteEarlyReturns()
+{
+    for (;;) {
+        TWaveBuffer* Buffer;
+        {
+            std::lock_guard Lock(FStartLock);
+            if (FEarlyReturns.empty()) {
+                FStarting = false;
+                return;
+            }
+            Buffer = FEarlyReturns.front();
+            FEarlyReturns.erase(FEarlyReturns.begin());
+        }
+        waveOutWrite(FWaveOut, &Buffer->Header, HeaderSize);
+    }
+}
+
+bool TVarnel::DeferWhileStarting(TWaveBuffer& Buffer)
+{
+    std::lock_guard Lock(FStartLock);
+    if (FStarting) FEarlyReturns.push_back(&Buffer);  // within capacity: at most N buffers wait here at once
+    return FStarting;
 }
 
 void TVarnel::Stop()
@@ -267,13 +308,24 @@ void TVarnel::AppendBuffer(TWaveBuffer& Buffer, bool RequeueAll)
 {
     TWaveBuffer* const Playing = Buffer.Next;
     Buffer.Next = nullptr;
-    if (FLastBuffer) FLastBuffer->Next = &Buffer;
+    // A ring worn down to this one buffer (the others were refused) continues from its own end.
+    if (FLastBuffer && FLastBuffer != &Buffer) FLastBuffer->Next = &Buffer;
     Buffer.Prev = FLastBuffer;
-    if (!RequeueAll)
-        RenderBuffer(Buffer);
-    else if (Playing)
+    if (RequeueAll && Playing)
         for (TWaveBuffer* Waiting = Playing->Next; Waiting; Waiting = Waiting->Next) RenderBuffer(*Waiting);
+    else
+        RenderBuffer(Buffer);  // also when nothing plays before it: it must not be queued with its old audio
     FLastBuffer = &Buffer;
+}
+
+// A buffer the device refused is not queued, so it leaves the chain: the next buffer continues from audio that
+// does play, and a later re-render never takes the refused one for the playing buffer.
+void TVarnel::DropTail()
+{
+    TWaveBuffer* const Dropped = FLastBuffer;
+    FLastBuffer = Dropped->Prev == Dropped ? nullptr : Dropped->Prev;
+    if (FLastBuffer) FLastBuffer->Next = nullptr;
+    Dropped->Prev = nullptr;
 }
 
 void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR)
@@ -295,7 +347,8 @@ void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header
     TWaveBuffer& Buffer = FBuffers[Index];
     // Taken in one step: a setter that runs during the re-render flags its change for the next completion.
     AppendBuffer(Buffer, FParamsChanged.exchange(false));
-    waveOutWrite(Handle, &Buffer.Header, HeaderSize);
+    if (!DeferWhileStarting(Buffer) && waveOutWrite(Handle, &Buffer.Header, HeaderSize) != MMSYSERR_NOERROR)
+        DropTail();
 }
 
 uint32_t DeviceCount() { return waveOutGetNumDevs(); }

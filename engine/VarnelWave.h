@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,9 +89,12 @@ private:
     void Start();
     void Stop();
     void ReleaseBuffers();
+    void WriteEarlyReturns();
+    bool DeferWhileStarting(TWaveBuffer& Buffer);
     void WaitForCallbacks() const;
     void RenderBuffer(TWaveBuffer& Buffer);
     void AppendBuffer(TWaveBuffer& Buffer, bool RequeueAll);
+    void DropTail();
     void Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header);
     void MarkChanged(bool Heard);
 
@@ -112,6 +116,11 @@ private:
     HWAVEOUT FWaveOut = nullptr;
     std::vector<std::unique_ptr<char[]>> FMemory;  // one block per record of FBuffers while running
     std::atomic<int> FCallbacksRunning{0};  // notifications inside the engine; a stop waits for zero
+    // While the start writes the ring, a buffer that already came back is queued by the start after it, so that
+    // the device's queue keeps the order of the chain.
+    std::mutex FStartLock;
+    bool FStarting = false;
+    std::vector<TWaveBuffer*> FEarlyReturns;  // oldest first; capacity N, reserved by the start
 };
 
 // Number of wave-out devices; indexes run from 0 to count - 1.

@@ -103,6 +103,21 @@ TEST(RenderSineEightBit, ZeroAndFullScaleCodes)
     EXPECT_EQ(Render(Engine, 4, State), (std::vector<uint8_t>{128, 255, 128, 1}));
 }
 
+// Frame 0 is the start state itself: a peak of sin = ±1 times an amplitude ending in .5.
+TEST(RenderSineRounding, HalvesGoToEven)
+{
+    TVarnel Engine;
+    Engine.SetMode({16, 48000, 2});
+    const struct {
+        double Amp0, Amp1;
+        std::vector<int32_t> Expected;
+    } Cases[] = {{2.5, 3.5, {2, 4}}, {-2.5, -3.5, {-2, -4}}, {0.5, 1.5, {0, 2}}};
+    for (const auto& Case : Cases) {
+        TRenderState State{Pi / 2, 0, Case.Amp0, Case.Amp1, 0, 0};
+        EXPECT_EQ(Samples(Render(Engine, 1, State), 16), Case.Expected) << Case.Amp0;
+    }
+}
+
 class RenderSineLowestLevel : public testing::TestWithParam<std::pair<int32_t, int32_t>> {};
 
 TEST_P(RenderSineLowestLevel, PeaksAtFullScaleOver2To19)
@@ -242,6 +257,7 @@ const TInvalidLayoutCase InvalidLayouts[] = {
     {"ThreeChannels", {16, 48000, 3}, 60},
     {"NegativeChannels", {16, 48000, -2}, 0},
     {"TwelveBits", {12, 48000, 2}, 30},
+    {"TwelveBitsMonoStaysInItsFrames", {12, 48000, 1}, 10},  // a block alignment of 1 byte
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderSineInvalidLayout, testing::ValuesIn(InvalidLayouts),

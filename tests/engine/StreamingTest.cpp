@@ -28,6 +28,19 @@ std::vector<DWORD_PTR> QueuedIndexes(const TSimWaveOut& Sim)
     return Indexes;
 }
 
+// The chain from the buffer at the head of the device's queue, by index; stops after twice the ring, so a
+// cycle shows as a too-long list.
+std::vector<DWORD_PTR> ChainIndexes(const TVarnel& Engine, const TSimWaveOut& Sim)
+{
+    std::vector<DWORD_PTR> Indexes;
+    const std::vector<WAVEHDR*> Queued = Sim.Queued();
+    if (Queued.empty()) return Indexes;
+    const TWaveBuffer* Buffer = &Engine.Buffers()[Queued.front()->dwUser];
+    for (; Buffer && Indexes.size() <= 2 * Engine.Buffers().size(); Buffer = Buffer->Next)
+        Indexes.push_back(Buffer->Header.dwUser);
+    return Indexes;
+}
+
 // An engine with no device that renders what Source renders, for expected audio.
 class TReference {
 public:
@@ -122,6 +135,19 @@ TEST_F(StreamStart, OpensDirectAndQueuesAChainedRingInIndexOrder)
     }
     EXPECT_EQ(std::vector<char>(Buffers[0].Header.lpData, Buffers[0].Header.lpData + 8), std::vector<char>(8, 0))
         << "fades in from silence";
+}
+
+// The window thread loses the processor after writing buffer 2, and buffers 0 and 1 come back meanwhile.
+TEST_F(StreamStart, BuffersReturnedDuringTheStartQueueBehindTheRing)
+{
+    Sim.CompleteDuringWrite(3, 2);
+    Start({16, 44100, 2});
+    const std::vector<DWORD_PTR> Order{2, 3, 4, 5, 6, 7, 8, 9, 0, 1};
+    EXPECT_EQ(QueuedIndexes(Sim), Order);
+    EXPECT_EQ(ChainIndexes(*Engine, Sim), Order);
+
+    ASSERT_EQ(Sim.Complete(25), 25u);
+    EXPECT_EQ(ChainIndexes(*Engine, Sim), QueuedIndexes(Sim));
 }
 
 TEST_F(StreamStart, TwiceOpensOnce)
@@ -297,6 +323,43 @@ TEST_F(StreamTurn, FailedWriteDropsThatBufferOnly)
     EXPECT_EQ(Sim.Queued().size(), 9u);
     ASSERT_EQ(Sim.Complete(4), 4u);
     EXPECT_EQ(Sim.Queued().size(), 9u);
+}
+
+// A refused buffer must leave the chain: were it kept, a later re-render would skip it as "the playing buffer"
+// and rewrite the one the device really plays.
+TEST_F(StreamTurn, RefusedBufferLeavesTheChain)
+{
+    Start({16, 44100, 2});
+    Sim.FailWrites(1);
+    ASSERT_EQ(Sim.Complete(1), 1u);
+    ASSERT_EQ(Sim.Complete(8), 8u);  // the refused buffer would now follow the one at the head
+    EXPECT_EQ(ChainIndexes(*Engine, Sim), QueuedIndexes(Sim));
+
+    const DWORD_PTR Playing = QueuedIndexes(Sim)[1];
+    const TBytes Before = Data(Engine->Buffers()[Playing]);
+    Engine->SetFrequency(2500);
+    ASSERT_EQ(Sim.Complete(1), 1u);
+    EXPECT_TRUE(Data(Engine->Buffers()[Playing]) == Before) << "the playing buffer keeps its audio";
+    EXPECT_EQ(ChainIndexes(*Engine, Sim), QueuedIndexes(Sim));
+}
+
+// Once every other write was refused, the last buffer follows itself: it must neither link to itself (the next
+// re-render would never end) nor play its old audio again after a change.
+TEST_F(StreamTurn, RingWornDownToOneBufferGoesOn)
+{
+    Engine->SetLatency(0.25);
+    Engine->SetPreBuffer(0.5);
+    Start({16, 44100, 2});
+    Sim.FailWrites(1);
+    ASSERT_EQ(Sim.Complete(3), 3u);
+    ASSERT_EQ(QueuedIndexes(Sim).size(), 1u);
+    const TWaveBuffer& Last = Engine->Buffers()[QueuedIndexes(Sim)[0]];
+    TRenderState State = Last.State;
+
+    Engine->SetFrequency(500);
+    ASSERT_EQ(Sim.Complete(1), 1u);
+    EXPECT_EQ(Last.Next, nullptr);
+    EXPECT_TRUE(Data(Last) == TReference(*Engine).Render(11025, State)) << "continues from its own end";
 }
 
 struct TIgnoredCase {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,7 @@ protected:
 TEST_F(EngineStress, StressParameterChangesLoseNoBuffer)
 {
     Start({8, 11025, 2});
+    const size_t UnderrunsOfTheStart = Sim.Underruns();  // the device may run dry while the start still writes
     ChangeParameters(100000);
     WaitForCompletions(200);
     Sim.SetPace(TSimPace::Manual);
@@ -44,7 +46,7 @@ TEST_F(EngineStress, StressParameterChangesLoseNoBuffer)
     std::sort(Indexes.begin(), Indexes.end());
     const std::vector<DWORD_PTR> Ring{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     EXPECT_EQ(Indexes, Ring);
-    EXPECT_EQ(Sim.Underruns(), 0u);
+    EXPECT_EQ(Sim.Underruns(), UnderrunsOfTheStart);
     const std::vector<TSimWrite> Writes = Sim.Writes();
     EXPECT_TRUE(std::all_of(Writes.begin(), Writes.end(), [](const TSimWrite& W) { return W.Accepted; }));
 
@@ -53,9 +55,11 @@ TEST_F(EngineStress, StressParameterChangesLoseNoBuffer)
     EXPECT_FALSE(Sim.IsOpen());
 }
 
+// Every other stop meets a reset that dawdles while the device goes on completing buffers.
 TEST_F(EngineStress, StressStartStopWhileCompleting)
 {
     for (int Run = 0; Run < 200; ++Run) {
+        Sim.HangReset(std::chrono::milliseconds(Run % 2));
         const size_t Completed = Sim.Completions();
         Start({16, 11025, Run % 2 + 1});
         ChangeParameters(50);

@@ -76,7 +76,7 @@ MMRESULT TSimWaveOut::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t H
 
 MMRESULT TSimWaveOut::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
 {
-    std::lock_guard Lock(FLock);
+    std::unique_lock Lock(FLock);
     FLastHeaderSize = HeaderSize;
     if (!IsOurs(Handle) || !Header) return MMSYSERR_INVALHANDLE;
     const bool Refused = FFailWrites > 0;
@@ -87,6 +87,12 @@ MMRESULT TSimWaveOut::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSiz
     }
     Header->dwFlags = (Header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
     FQueue.push_back(Header);
+    if (FStallWrite > 0 && --FStallWrite == 0) {
+        FPending += FStallCompletions;
+        FChanged.notify_all();
+        FChanged.wait(Lock, [this] { return !FInCallback && (FPending == 0 || FQueue.empty()); });
+        FPending = 0;
+    }
     FChanged.notify_all();
     return MMSYSERR_NOERROR;
 }
@@ -183,6 +189,13 @@ void TSimWaveOut::FailReset(bool Fail)
 {
     std::lock_guard Lock(FLock);
     FFailReset = Fail;
+}
+
+void TSimWaveOut::CompleteDuringWrite(size_t N, size_t Count)
+{
+    std::lock_guard Lock(FLock);
+    FStallWrite = N;
+    FStallCompletions = Count;
 }
 
 void TSimWaveOut::HangReset(std::chrono::milliseconds Delay)
@@ -300,7 +313,7 @@ void TSimWaveOut::Run()
         WAVEHDR* const Header = FQueue.front();
         FQueue.pop_front();
         Header->dwFlags = (Header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-        if (FPace == TSimPace::Manual) --FPending;
+        if (FPending > 0) --FPending;
         FInCallback = true;
         const TWaveOutProc Callback = FCallback;
         const DWORD_PTR Instance = FInstance;

@@ -65,6 +65,9 @@ public:
     // The next Count writes fail and queue nothing.
     void FailWrites(size_t Count);
     void FailReset(bool Fail);
+    // The Nth write from now (1: the next) queues its buffer, then lets Count buffers complete before it returns,
+    // as if the writing thread lost the processor for that long.
+    void CompleteDuringWrite(size_t N, size_t Count);
     // Reset sleeps this long before it acts, like a driver slow to stop.
     void HangReset(std::chrono::milliseconds Delay);
 
@@ -105,6 +108,8 @@ private:
     bool FFailOpen = false;
     size_t FFailWrites = 0;
     bool FFailReset = false;
+    size_t FStallWrite = 0;  // countdown to the write that stalls; 0: none
+    size_t FStallCompletions = 0;
     std::chrono::milliseconds FResetDelay{0};
 
     size_t FQueries = 0;

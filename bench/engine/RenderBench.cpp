@@ -1,0 +1,63 @@
+// Speed of RenderSine in every layout, and of a notification that re-renders a whole 96 kHz ring.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "SimWaveOut.h"
+#include "VarnelWave.h"
+
+namespace {
+
+constexpr double RealtimeRate = 96000;  // frames per second the realtime factor is measured against
+constexpr uint32_t BlockFrames = 4800;  // one 50 ms buffer at 96 kHz
+
+// Frames per second, and how many times faster than realtime at 96 kHz. Args: bits, channels.
+void BM_RenderSine(benchmark::State& State)
+{
+    TVarnel Engine;
+    Engine.SetMode({static_cast<int32_t>(State.range(0)), 96000, static_cast<int32_t>(State.range(1))});
+    Engine.SetFrequency(997);
+    Engine.SetPhaseDif(0.5);
+    std::vector<char> Memory(BlockFrames * 8);
+    TRenderState Render{};
+    for (auto _ : State) {
+        RenderSine(Engine, Memory.data(), BlockFrames, Render);
+        benchmark::DoNotOptimize(Memory.data());
+        benchmark::ClobberMemory();
+    }
+    const double Frames = static_cast<double>(State.iterations()) * BlockFrames;
+    State.SetItemsProcessed(static_cast<int64_t>(Frames));
+    State.counters["RealtimeAt96k"] = benchmark::Counter(Frames / RealtimeRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderSine)->ArgNames({"Bits", "Channels"})->ArgsProduct({{8, 16, 24, 32}, {1, 2}});
+
+// One completion after a change: 39 waiting buffers and the completed one rendered again (96 kHz, 24-bit stereo,
+// 50 ms buffers, 2 s ring). The work runs on the simulator's thread, so the time is the whole process's CPU time;
+// BufferShare is that time per completion over one buffer length (the goal is below 0.1).
+void BM_RerenderRing(benchmark::State& State)
+{
+    const TPCMFormat Mode{24, 96000, 2};
+    TSimWaveOut Sim({{"Bench", 0, {Mode}}}, TSimPace::Manual);
+    TUseDriver Use(Sim);
+    TVarnel Engine;
+    Engine.SelectDevice(0);
+    Engine.SetMode(Mode);
+    Engine.SetLatency(0.05);
+    Engine.SetPreBuffer(2.0);
+    Engine.SetActive(true);
+    if (!Engine.Active() || Engine.Buffers().size() != 40) {
+        State.SkipWithError("the ring did not start with 40 buffers");
+        return;
+    }
+    double Frequency = 1000;
+    for (auto _ : State) {
+        Engine.SetFrequency(Frequency += 1);
+        Sim.Complete(1);
+    }
+    Engine.SetActive(false);
+    State.counters["BufferShare"] = benchmark::Counter(static_cast<double>(State.iterations()) * Engine.Latency(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RerenderRing)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace
