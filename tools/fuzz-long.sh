@@ -10,8 +10,8 @@ Seconds=${1:?usage: $0 SECONDS [NAME]}
 Only=${2:-}
 Jobs=$(nproc)
 
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVARNEL_FUZZ=ON -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF \
-    > /dev/null
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ \
+    -DVARNEL_FUZZ=ON -DVARNEL_WINDOW=OFF -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF > /dev/null
 cmake --build build-fuzz -j "$Jobs" --target varnel_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1

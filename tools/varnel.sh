@@ -100,7 +100,7 @@ ThreadStage() {
 
 FuzzStage() {
     BuildTargets build-fuzz varnel_fuzz \
-        -DCMAKE_CXX_COMPILER=clang++ -DVARNEL_FUZZ=ON -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF
+        -DCMAKE_CXX_COMPILER=clang++ -DVARNEL_FUZZ=ON -DVARNEL_WINDOW=OFF -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF
     FuzzAll
 }
 
