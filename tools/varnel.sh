@@ -3,7 +3,10 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
-Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# clang and libclang-rt-14-dev: libFuzzer and clang's sanitizer runtimes (gcc's come with g++);
+# fonts-dejavu-core: a font for the window tests on the offscreen platform.
+Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
+          clang libclang-rt-14-dev fonts-dejavu-core)
 
 InstallMissing() {
     local missing=()
@@ -23,6 +26,96 @@ Build() {  # Build DIR [cmake options...]
     cmake --build "$dir" -j "$(nproc)"
 }
 
+BuildTargets() {  # BuildTargets DIR "TARGET..." [cmake options...]
+    local dir=$1 targets=$2; shift 2
+    cmake -S . -B "$dir" "$@" > /dev/null
+    # shellcheck disable=SC2086  # the targets are separate words
+    cmake --build "$dir" -j "$(nproc)" --target $targets
+}
+
+RunTests() {  # RunTests BUILD-DIR-OR-SUBDIR
+    ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$(nproc)"
+}
+
+# Sanitizer reports fail the run: no recovery, leaks checked, a stack for every report.
+SanitizerEnvironment() {
+    export ASAN_OPTIONS=detect_leaks=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+}
+
+RunStage() {  # RunStage NAME COMMAND...: prints the stage's name and how long it took
+    local name=$1 started=$SECONDS
+    shift
+    echo
+    echo "=== stage: $name"
+    "$@"
+    echo "=== stage: $name: passed in $((SECONDS - started)) s"
+}
+
+# Runs one fuzz program for FuzzSeconds from a copy of its seed corpus; a crash, hang, leak or sanitizer
+# report fails. Findings are kept in build-fuzz/artifacts/.
+RunFuzzer() {  # RunFuzzer NAME WORK-DIR
+    local name=$1 work=$2
+    local program=build-fuzz/tests/fuzz/$name corpus=$work/$name log=$work/$name.log
+    local options=(-max_total_time="$FuzzSeconds" -timeout=10 -rss_limit_mb=2048
+                   -artifact_prefix="$PWD/build-fuzz/artifacts/$name-")
+    [ -f "tests/fuzz/$name.dict" ] && options+=(-dict="tests/fuzz/$name.dict")
+    [ -x "$program" ] || { echo "fuzz program $program was not built" >&2; return 1; }
+    cp -r "tests/fuzz/corpus/$name" "$corpus"
+    if ! "$program" "${options[@]}" "$corpus" > "$log" 2>&1; then
+        tail -n 80 "$log"
+        echo "fuzz: $name FAILED; to repeat: $program build-fuzz/artifacts/$name-<file>" >&2
+        return 1
+    fi
+    echo "fuzz: $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")"
+}
+
+FuzzAll() {
+    FuzzWork=$(mktemp -d)
+    trap 'rm -rf "$FuzzWork"' EXIT
+    mkdir -p build-fuzz/artifacts
+    for corpus in tests/fuzz/corpus/*/; do
+        RunFuzzer "$(basename "$corpus")" "$FuzzWork"
+    done
+}
+
+PlainStage() {
+    Build build
+    RunTests build
+}
+
+AddressStage() {
+    Build build-asan -DVARNEL_SANITIZE=address -DVARNEL_BENCH=OFF
+    RunTests build-asan
+}
+
+# The window stays out: Qt's own threads are not built for the thread sanitizer.
+ThreadStage() {
+    BuildTargets build-tsan "varnel_engine_tests varnel_alsa_tests" \
+        -DVARNEL_SANITIZE=thread -DVARNEL_WINDOW=OFF -DVARNEL_BENCH=OFF
+    RunTests build-tsan/tests/engine
+    RunTests build-tsan/tests/alsa
+}
+
+FuzzStage() {
+    BuildTargets build-fuzz varnel_fuzz \
+        -DCMAKE_CXX_COMPILER=clang++ -DVARNEL_FUZZ=ON -DVARNEL_WINDOW=OFF -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF
+    FuzzAll
+}
+
+TestAll() {
+    local started=$SECONDS
+    FuzzSeconds=${VARNEL_FUZZ_SECONDS:-30}
+    RunStage "build and tests" PlainStage
+    SanitizerEnvironment
+    RunStage "address and undefined-behaviour sanitizers: build and tests" AddressStage
+    RunStage "thread sanitizer: engine and ALSA tests" ThreadStage
+    RunStage "fuzz: build, then each program for $FuzzSeconds s" FuzzStage
+    echo
+    echo "All stages passed in $((SECONDS - started)) s."
+}
+
 case "${1:-}" in
 run)
     InstallMissing
@@ -31,11 +124,10 @@ run)
     ;;
 test)
     InstallMissing
-    Build build
-    ctest --test-dir build --output-on-failure -j "$(nproc)"
+    TestAll
     ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test   (VARNEL_FUZZ_SECONDS sets each fuzz program's time, default 30)" >&2
     exit 2
     ;;
 esac
