@@ -162,9 +162,12 @@ TPCMFormats StrToPCMFormats(std::string_view Text, char DecimalSeparator)
         Pos = SkipUntil(Text, Pos, " ;");
         const auto KHz = ReadDecimal(ScratchField(Text.substr(RateStart, Pos - RateStart)), DecimalSeparator);
         if (!KHz || !(*KHz > 1 && *KHz < 1000)) continue;
+        const auto Rate = static_cast<int32_t>(std::nearbyint(*KHz * 1000));
+        // A rate that rounds onto a limit would print as "1" or "1000" and be lost at the next reading.
+        if (Rate <= 1000 || Rate >= 1000000) continue;
         while (Pos < Text.size() && Text[Pos] == ' ') ++Pos;
         const bool Mono = Pos < Text.size() && Text[Pos] == 'm';
-        AppendMode(Formats, {static_cast<int32_t>(*Bits), static_cast<int32_t>(std::nearbyint(*KHz * 1000)), Mono ? 1 : 2});
+        AppendMode(Formats, {static_cast<int32_t>(*Bits), Rate, Mono ? 1 : 2});
     }
     Formats.shrink_to_fit();
     return Formats;

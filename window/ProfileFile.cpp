@@ -13,7 +13,8 @@ namespace {
 
 constexpr size_t MaxValueLength = 2047;  // characters a read returns at most
 
-bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+// A stray carriage return counts as a blank, so that it never decides what a line means.
+bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r'; }
 
 std::string_view Trim(std::string_view Text) {
     while (!Text.empty() && IsBlank(Text.front()))
@@ -136,7 +137,7 @@ std::vector<std::string> SplitLines(std::string_view Content) {
     while (!Content.empty()) {
         const size_t End = std::min(Content.find('\n'), Content.size());
         std::string_view Line = Content.substr(0, End);
-        if (!Line.empty() && Line.back() == '\r')
+        while (!Line.empty() && Line.back() == '\r')  // every one: a save must not change what a line says
             Line.remove_suffix(1);
         Lines.emplace_back(Line);
         Content.remove_prefix(std::min(End + 1, Content.size()));

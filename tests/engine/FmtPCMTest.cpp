@@ -29,6 +29,7 @@ const TParseCase ParseCases[] = {
     {"BitsNotAWidth", "12/48; 4/48; 40/48; -16/48; 16/48", '.', {Stereo(16, 48000)}},
     {"KHzOutOfRange", "16/1; 16/0.5; 16/1000; 16/1e3; 24/96", '.', {Stereo(24, 96000)}},
     {"RateJustAbove1kHz", "16/1.001", '.', {Stereo(16, 1001)}},
+    {"RateRoundingOntoALimit", "16/1.0004; 16/999.9996; 16/1.0006", '.', {Stereo(16, 1001)}},
     {"RateHalfRoundsToEven", "16/1.0625", '.', {Stereo(16, 1062)}},
     {"RateWithExponent", "16/4.41e1", '.', {Stereo(16, 44100)}},
     {"MonoMarkGlued", "16/48m", '.', {}},

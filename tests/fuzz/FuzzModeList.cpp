@@ -39,16 +39,6 @@ bool IsPrefixOf(const TPCMFormats& Prefix, const TPCMFormats& Whole) {
     return Prefix.size() <= Whole.size() && std::equal(Prefix.begin(), Prefix.end(), Whole.begin());
 }
 
-// A kHz number just above 1 or just below 1000 is accepted but rounds to 1000 or 1000000 Hz, which prints as
-// "1" or "1000" and then reads as out of range, so such a mode is lost on the way back. Until the parser
-// judges the rounded rate, the round trip is checked on the other modes.
-bool IsRoundedOntoLimit(const TPCMFormat& Mode) { return Mode.Rate == 1000 || Mode.Rate == 1000000; }
-
-TPCMFormats WithoutRoundedOntoLimit(TPCMFormats Formats) {
-    std::erase_if(Formats, IsRoundedOntoLimit);
-    return Formats;
-}
-
 void CheckRoundTrip(std::string_view Text, char Separator) {
     const TPCMFormats Parsed = StrToPCMFormats(Text, Separator);
     for (const TPCMFormat& Mode : Parsed) {
@@ -58,13 +48,11 @@ void CheckRoundTrip(std::string_view Text, char Separator) {
     const std::string Printed = PCMFormatsToStr(Parsed, Separator);
     FUZZ_CHECK(Printed.size() <= MaxListText);
     const TPCMFormats Reparsed = StrToPCMFormats(Printed, Separator);
-    const TPCMFormats Expected = WithoutRoundedOntoLimit(Parsed);
     if (UnlimitedLength(Parsed, Separator) <= MaxListText)
-        FUZZ_CHECK(Reparsed == Expected);
+        FUZZ_CHECK(Reparsed == Parsed);
     else  // a list too long for the text keeps its first entries
-        FUZZ_CHECK(IsPrefixOf(Reparsed, Expected));
-    if (Expected.size() == Parsed.size())
-        FUZZ_CHECK(PCMFormatsToStr(Reparsed, Separator) == Printed);
+        FUZZ_CHECK(IsPrefixOf(Reparsed, Parsed));
+    FUZZ_CHECK(PCMFormatsToStr(Reparsed, Separator) == Printed);
 }
 
 }  // namespace

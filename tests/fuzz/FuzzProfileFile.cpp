@@ -77,9 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static const std::string Path = ScratchPath("settings.ini");
     const std::string_view Content = AsText(Data, Size);
     WriteWholeFile(Path, Content);
-    // A file with "\n" line ends loses one carriage return of a line ending in "\r\r" at each save (so
-    // "[Settings\r" turns into a "[Settings" header), so such files are not compared across a save.
-    const bool StrayReturns = Content.find("\r\r") != std::string_view::npos;
 
     TProfileFile Original(Path);
     const TValues Read = ReadAll(Original);
@@ -89,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     FUZZ_CHECK(Original.Save());
     TProfileFile Reloaded(Path);
     const TValues Unchanged = ReadAll(Reloaded);
-    FUZZ_CHECK(StrayReturns || Unchanged == Read);
+    FUZZ_CHECK(Unchanged == Read);
 
     // writing replaces or adds just the written keys, and they survive a save
     WriteSome(Reloaded);
@@ -99,8 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     FUZZ_CHECK(Reloaded.Save());
     TProfileFile Final(Path);
     CheckReads(Final, ReadAll(Final));
-    if (StrayReturns)
-        return 0;
     CheckWritten(Final);
     FUZZ_CHECK(ReadAll(Final) == Written);
     return 0;

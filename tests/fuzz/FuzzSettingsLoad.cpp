@@ -142,10 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static const std::string Path = ScratchPath("varnel.ini");
     const std::string_view Content = AsText(Data, Size);
     WriteWholeFile(Path, Content);
-    // A line ending in "\r\r" loses one carriage return at each save of a file with "\n" line ends (so
-    // "[Settings\r" turns into a "[Settings" header), and the line ends may turn into "\r\n": such a file is
-    // loaded and saved twice without comparing.
-    const bool StrayReturns = Content.find("\r\r") != std::string_view::npos;
 
     TVarnel First;
     TProfileFile FirstFile(Path);
@@ -158,11 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TProfileFile SecondFile(Path);
     const TWindowSettings SecondWindow = Load(SecondFile, Second);
     CheckInRange(Second);
-    if (!StrayReturns) {
-        CheckSameWindow(SecondWindow, FirstWindow);
-        CheckSameEngine(Second, First);
-    }
+    CheckSameWindow(SecondWindow, FirstWindow);
+    CheckSameEngine(Second, First);
     Save(SecondFile, SecondWindow, Second);
-    FUZZ_CHECK(StrayReturns || ReadWholeFile(Path) == FirstSaved);
+    FUZZ_CHECK(ReadWholeFile(Path) == FirstSaved);
     return 0;
 }

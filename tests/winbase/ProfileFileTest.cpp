@@ -163,6 +163,18 @@ TEST_F(ProfileFileTest, WindowsLineEndsAreReadAndKept) {
     EXPECT_EQ(ReadFile(Path), "[Settings]\r\nfreq=440\r\nlevel0=-12\r\n");
 }
 
+// "[Settings\r\r" must not turn into a real section header one carriage return per save.
+TEST_F(ProfileFileTest, StrayCarriageReturnsSurviveSaves) {
+    const std::string Path = WriteFile("[Settings\r\r\nfreq=440\r\r\n");
+    TProfileFile First(Path);
+    EXPECT_EQ(First.ReadText("Settings", "freq", "none"), "440");
+    ASSERT_TRUE(First.Save());
+    const std::string Saved = ReadFile(Path);
+    ASSERT_TRUE(TProfileFile(Path).Save());
+    EXPECT_EQ(ReadFile(Path), Saved);
+    EXPECT_EQ(TProfileFile(Path).ReadText("Settings", "freq", "none"), "440");
+}
+
 TEST_F(ProfileFileTest, ValueCannotBreakIntoNewLines) {
     TProfileFile File(PathOf("varnel.ini"));
     File.WriteString("Settings", "device", "USB\nfreq=1\r\n[Setup]");
