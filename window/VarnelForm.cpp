@@ -14,6 +14,7 @@
 #include "NumText.h"
 #include "ProfileFile.h"
 #include "Random.h"
+#include "VarnelFormSetup.h"
 #include "VarnelWave.h"
 #include "ui_VarnelForm.h"
 
@@ -117,6 +118,7 @@ void TMainForm::ConnectHandlers()
     }
     connect(ui->CheckBoxLinked, &TCheckBox::Click, this, &TMainForm::CheckBoxLinkedClick);
     connect(ui->TrackPhaseDif, &TTrackBar::Change, this, &TMainForm::TrackPhaseDifChange);
+    connect(ui->ButtonSetup, &QPushButton::clicked, this, &TMainForm::ButtonSetupClick);
 }
 
 // Each step relies on the one before: the engine takes the settings, the device list needs them, the ticks
@@ -369,6 +371,29 @@ void TMainForm::UpdateTitle()
         Title = StatusTitle(Engine->Frequency(), Engine->CombinedLevel(), BaseCaption, LocaleDecimalSeparator());
     SetCaption(Title);
     SetApplicationTitle(Caption());
+}
+
+// ---- setup dialog ----
+
+// Whatever the dialog holds when it closes is applied; the device selection then picks a mode of the new list.
+void TMainForm::ButtonSetupClick()
+{
+    if (!SetupForm)
+        SetupForm = std::make_unique<TSetupForm>(this);
+    if (!Engine || Engine->Active())
+        return;
+    SetupForm->EditFormats()->SetText(QString::fromStdString(PCMFormatsToStr(Formats, LocaleDecimalSeparator())));
+    SetupForm->TrackLatency()->SetPosition(RoundHalfEven(Engine->Latency() * 1000));
+    SetupForm->TrackPrebuffer()->SetPosition(RoundHalfEven(Engine->PreBuffer() * 1000));
+    const QSize Outer = SetupForm->OuterSize(*this);
+    SetupForm->MoveTo(CentredOver(Left(), Width(), Outer.width()), CentredOver(Top(), Height(), Outer.height()));
+    SetupForm->ShowModal();
+    if (!Engine || Engine->Active())
+        return;
+    Formats = StrToPCMFormats(SetupForm->EditFormats()->Text().toStdString(), LocaleDecimalSeparator());
+    Engine->SetLatency(SetupForm->TrackLatency()->Position() * 0.001);
+    Engine->SetPreBuffer(SetupForm->TrackPrebuffer()->Position() * 0.001);
+    DevicesBoxSelect();
 }
 
 // ---- levels and phase difference ----

@@ -12,6 +12,7 @@
 #include "Toolkit.h"
 
 class TProfileFile;
+class TSetupForm;
 class TVarnel;
 
 namespace Ui {
@@ -97,6 +98,9 @@ private:
     void ButtonRandomClick();
     void UpdateTitle();
 
+    // Setup dialog.
+    void ButtonSetupClick();
+
     // Levels and phase difference.
     void TrackLevelChange(TTrackBar* Sender);
     void EditLevelChange(TEditBox* Sender);
@@ -111,6 +115,7 @@ private:
     std::unique_ptr<Ui::TMainForm> ui;
     std::string SettingsPath;
     std::string SavedDeviceName;  // the settings' device, for the device list
+    std::unique_ptr<TSetupForm> SetupForm;  // made at the first Setup click, kept hidden between openings
 
     std::unique_ptr<TVarnel> Engine;
     TPCMFormats Formats;

@@ -108,6 +108,7 @@ TEST_F(PowerTest, StereoOutputLocksTheDeviceAndSetupOnly)
     EXPECT_TRUE(Enabled("TrackPhaseDif"));
     EXPECT_TRUE(Enabled("CheckBoxLinked"));
     EXPECT_EQ(Track("TrackPhaseDif")->Position(), 45);
+    EXPECT_FALSE(Linked()->Checked());
     Power();
     EXPECT_FALSE(Engine().Active());
     EXPECT_TRUE(Enabled("DevicesBox"));
@@ -150,6 +151,28 @@ TEST_F(PowerTest, AFailedStartLeavesEverythingReadyForAnotherTry)
     Driver->FailOpen(false);
     Power();
     EXPECT_TRUE(Engine().Active());
+}
+
+// The steps after the start follow the engine's state, not the request: a mono output that did not start
+// neither zeroes nor links nor locks anything.
+TEST_F(PowerTest, AFailedMonoStartLeavesThePhaseControlsUntouched)
+{
+    UseDevices({MonoDevice()});
+    Open();
+    Track("TrackPhaseDif")->SetPosition(45);
+    Type(Edit("EditLevel0"), "-6");
+    const double PhaseDif = Engine().PhaseDif();
+    Driver->FailOpen(true);
+    Power();
+    ASSERT_FALSE(Engine().Active());
+    EXPECT_EQ(Track("TrackPhaseDif")->Position(), 45);
+    EXPECT_EQ(Engine().PhaseDif(), PhaseDif);
+    EXPECT_FALSE(Linked()->Checked());
+    EXPECT_EQ(Engine().Level0(), -6);
+    EXPECT_EQ(Engine().Level1(), -12);
+    for (const char* Name : {"LabelDescPhaseDif", "TrackPhaseDif", "LabelPhaseDif", "CheckBoxLinked", "DevicesBox",
+                             "ButtonSetup", "PowerButton"})
+        EXPECT_TRUE(Enabled(Name)) << Name;
 }
 
 }  // namespace
