@@ -303,6 +303,23 @@ TEST_F(AlsaDeviceFault, FailedResetKeepsTheTonePlayingUnbroken)
     ExpectCaptureIsTheUnbrokenTone(File, Ring);
 }
 
+// Closing the window while resets fail: the engine ignores the device from then on, waits while it plays out what
+// it still holds, closes it, and only then goes; the device never calls into an engine that is gone.
+TEST_F(AlsaDeviceFault, CloseWhileTheResetFailsWaitsForTheDeviceToPlayOut)
+{
+    OpenOn({"varnel_null"});
+    PowerOn();
+    ASSERT_TRUE(WaitForNotifications(2));
+    const HWAVEOUT Handle = Engine().WaveOut();
+    Faulty->FailReset(true);
+    EXPECT_TRUE(Form->close());
+    EXPECT_EQ(Form->CurrentEngine(), nullptr);
+    EXPECT_EQ(Alsa->Reset(Handle), MMSYSERR_INVALHANDLE);  // no longer open
+    const size_t Notifications = Faulty->Notifications();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Faulty->Notifications(), Notifications);
+}
+
 // A driver slow to stop delays Power off by its own delay only, while the device goes on playing and handing
 // buffers back.
 TEST_F(AlsaDeviceFault, HangingResetHoldsPowerOffForItsHangOnly)
