@@ -1,6 +1,7 @@
 // The settings file under failure, through the main window's close and the next start: the close always goes on,
 // the file is either the old one or the new one whole, and the next start reads whatever valid keys there are.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -116,6 +117,13 @@ const TSettingsCase SettingsCases[] = {
          return Folder / "varnel.ini";
      },
      false, 1000, false},
+    // A pipe would hold a reader that opens it blocking until some writer comes.
+    {"SettingsFileIsAPipe",
+     [](const fs::path& Folder) {
+         ::mkfifo((Folder / "varnel.ini").c_str(), 0600);
+         return Folder / "varnel.ini";
+     },
+     false, 1000, true},
     {"BinaryGarbage",
      [](const fs::path& Folder) {
          WriteFile(Folder / "varnel.ini", Garbage(65536) + ValidKeys + Garbage(4096));
