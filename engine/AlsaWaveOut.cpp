@@ -2,11 +2,14 @@
 #include "AlsaWaveOut.h"
 
 #include <alsa/asoundlib.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -36,9 +39,40 @@ struct TPcmCloser {
 };
 using TPcm = std::unique_ptr<snd_pcm_t, TPcmCloser>;
 
+// Plugin libraries (libjack without its server, for one) print straight to stderr, past ALSA's error handler.
+// PCMs are opened on the window thread only, which prints nothing of its own meanwhile.
+class TQuietStderr {
+public:
+    TQuietStderr()
+    {
+        std::fflush(stderr);
+        const int Null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (Null < 0)
+            return;
+        Saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (Saved >= 0)
+            dup2(Null, STDERR_FILENO);
+        close(Null);
+    }
+    ~TQuietStderr()
+    {
+        if (Saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(Saved, STDERR_FILENO);
+        close(Saved);
+    }
+    TQuietStderr(const TQuietStderr&) = delete;
+    TQuietStderr& operator=(const TQuietStderr&) = delete;
+
+private:
+    int Saved = -1;
+};
+
 // Non-blocking, so that neither a busy device nor a full buffer ever holds the caller.
 int OpenPlayback(const std::string& PcmName, TPcm& Pcm)
 {
+    const TQuietStderr Quiet;
     snd_pcm_t* Opened = nullptr;
     const int Error = snd_pcm_open(&Opened, PcmName.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     Pcm.reset(Error == 0 ? Opened : nullptr);

@@ -95,7 +95,8 @@ TFrameRenderer ChooseRenderer(const TPCMFormat& Mode)
 
 void ZeroFill(void* Memory, const TPCMFormat& Mode, uint32_t Frames)
 {
-    const int64_t Bytes = int64_t{Mode.Channels} * Frames * Mode.Bits / 8;
+    // Whole frames of the block alignment, so an odd width never writes past the buffer.
+    const int64_t Bytes = int64_t{Mode.Channels} * Mode.Bits / 8 * Frames;
     if (Bytes > 0) std::memset(Memory, 0, static_cast<size_t>(Bytes));
 }
 
@@ -328,13 +329,24 @@ void TVarnel::AppendBuffer(TWaveBuffer& Buffer, bool RequeueAll)
 {
     TWaveBuffer* const Playing = Buffer.Next;
     Buffer.Next = nullptr;
-    if (FLastBuffer) FLastBuffer->Next = &Buffer;
+    // A ring worn down to this one buffer (the others were refused) continues from its own end.
+    if (FLastBuffer && FLastBuffer != &Buffer) FLastBuffer->Next = &Buffer;
     Buffer.Prev = FLastBuffer;
-    if (!RequeueAll)
-        RenderBuffer(Buffer);
-    else if (Playing)
+    if (RequeueAll && Playing)
         for (TWaveBuffer* Waiting = Playing->Next; Waiting; Waiting = Waiting->Next) RenderBuffer(*Waiting);
+    else
+        RenderBuffer(Buffer);  // also when nothing plays before it: it must not be queued with its old audio
     FLastBuffer = &Buffer;
+}
+
+// A buffer the device refused is not queued, so it leaves the chain: the next buffer continues from audio that
+// does play, and a later re-render never takes the refused one for the playing buffer.
+void TVarnel::DropTail()
+{
+    TWaveBuffer* const Dropped = FLastBuffer;
+    FLastBuffer = Dropped->Prev == Dropped ? nullptr : Dropped->Prev;
+    if (FLastBuffer) FLastBuffer->Next = nullptr;
+    Dropped->Prev = nullptr;
 }
 
 void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR)
@@ -356,7 +368,8 @@ void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header
     TWaveBuffer& Buffer = FBuffers[Index];
     // Taken in one step: a setter that runs during the re-render flags its change for the next completion.
     AppendBuffer(Buffer, FParamsChanged.exchange(false));
-    if (!DeferWhileStarting(Buffer)) waveOutWrite(Handle, &Buffer.Header, HeaderSize);
+    if (!DeferWhileStarting(Buffer) && waveOutWrite(Handle, &Buffer.Header, HeaderSize) != MMSYSERR_NOERROR)
+        DropTail();
 }
 
 uint32_t DeviceCount() { return waveOutGetNumDevs(); }

@@ -95,6 +95,7 @@ private:
     void WaitForCallbacks() const;
     void RenderBuffer(TWaveBuffer& Buffer);
     void AppendBuffer(TWaveBuffer& Buffer, bool RequeueAll);
+    void DropTail();
     void Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header);
     void MarkChanged(bool Heard);
 

@@ -235,7 +235,7 @@ void TProfileFile::WriteString(std::string_view Section, std::string_view Key, s
     if (Span.Begin == FLines.size()) {
         if (!FLines.empty() && !Trim(FLines.back()).empty())
             FLines.emplace_back();  // a blank line between sections, for the reader's eye
-        FLines.push_back("[" + std::string(Section) + "]");
+        FLines.push_back(std::string(1, '[').append(Section).append(1, ']'));
         Span = {FLines.size() - 1, FLines.size()};
     }
     if (const std::optional<size_t> Existing = FindKey(FLines, Span, Key))

@@ -14,8 +14,10 @@
 #include "NumText.h"
 #include "ProfileFile.h"
 #include "Random.h"
+#include "Themes.h"
 #include "VarnelFormSetup.h"
 #include "VarnelWave.h"
+#include "WavePoints.h"
 #include "ui_VarnelForm.h"
 
 std::array<QString, 2> UnitWords;
@@ -118,6 +120,10 @@ void TMainForm::ConnectHandlers()
     }
     connect(ui->CheckBoxLinked, &TCheckBox::Click, this, &TMainForm::CheckBoxLinkedClick);
     connect(ui->TrackPhaseDif, &TTrackBar::Change, this, &TMainForm::TrackPhaseDifChange);
+    connect(ui->SineImage, &TPaintBox::Paint, this, &TMainForm::SineImagePaint);
+    connect(ui->SineImage, &TPaintBox::MouseDown, this, &TMainForm::SineImageMouseDown);
+    connect(ui->SineImage, &TPaintBox::MouseMove, this, &TMainForm::SineImageMouseMove);
+    connect(ui->SineImage, &TPaintBox::MouseUp, this, &TMainForm::SineImageMouseUp);
     connect(ui->ButtonSetup, &QPushButton::clicked, this, &TMainForm::ButtonSetupClick);
 }
 
@@ -132,7 +138,7 @@ void TMainForm::FormCreate()
     FixTrackBarStyles(this);
     SetFrequencyTicks();
     FillTonesBox();
-    // The background art is created here, seeded with BkCode, once the art module is wired in.
+    CreateArt();
 }
 
 void TMainForm::FormShow() { UpdateFromEngine(); }
@@ -141,6 +147,7 @@ void TMainForm::FormCloseQuery()
 {
     SaveSettings();
     Engine.reset();  // stops output
+    Art.reset();
 }
 
 // ---- settings file ----
@@ -501,4 +508,106 @@ void TMainForm::SetLevelEdit(TEditBox* Edit, double Level)
     const char Separator = LocaleDecimalSeparator();
     const double Twice = Level * 2;
     Edit->SetText(Twice == std::trunc(Twice) ? Fixed(Level, 1, Separator) : General(Level, Separator));
+}
+
+// ---- phase offset picture ----
+
+void TMainForm::SineImagePaint(TPaintBox* Sender, TCanvas& Canvas)
+{
+    // Nothing while output is off: the window background shows through the box.
+    if (!Engine || !Engine->Active())
+        return;
+    Canvas.SetPenColor(Sender->palette().color(QPalette::WindowText));
+    const std::vector<int> Points = WavePoints(Sender->width(), Sender->height(), Engine->PhaseOffset());
+    if (Points.empty())
+        return;
+    Canvas.MoveTo(0, Points[0]);
+    for (size_t X = 1; X < Points.size(); ++X)
+        Canvas.LineTo(static_cast<int>(X), Points[X]);
+}
+
+void TMainForm::SineImageMouseDown(TPaintBox*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int)
+{
+    if (!Engine)
+        return;
+    DragEnabled = Engine->Active();
+    DragX = X;
+    ShowPhaseOffset(true);  // also while output is off, when moving changes nothing
+}
+
+void TMainForm::SineImageMouseMove(TPaintBox* Sender, Qt::KeyboardModifiers, int X, int)
+{
+    if (!DragEnabled || X == DragX || !Engine || !Engine->Active())
+        return;
+    // A drag across the whole box moves the wave by one period with the pointer.
+    const double Width = Sender->width();
+    Engine->SetPhaseOffset(Engine->PhaseOffset() - ((X - DragX) / Width) * std::numbers::pi * 2);
+    DragX = X;
+    ShowPhaseOffset(true);
+    Sender->repaint();
+}
+
+void TMainForm::SineImageMouseUp(TPaintBox*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    ShowPhaseOffset(false);
+    DragEnabled = false;
+}
+
+void TMainForm::ShowPhaseOffset(bool Value)
+{
+    if (Value) {
+        const double Degrees = Engine->PhaseOffset() * 180 / std::numbers::pi;
+        ui->LabelPhaseOffset->SetCaption(Fixed(Degrees, 0, LocaleDecimalSeparator()) + QChar(0x00B0));
+    }
+    ui->LabelPhaseOffset->setVisible(Value);
+    ui->LabelDescPhaseOffset->setVisible(Value);
+}
+
+// ---- background art ----
+
+void TMainForm::CreateArt()
+{
+    ThemesOn = ThemesInEffect(*this);
+    Art = std::make_unique<TBackArt>(ArtControl);
+    Art->SetCols(2);
+    RandomSeed = static_cast<uint32_t>(BkCode);  // right before Prepare: the seed alone decides the picture
+    Art->Prepare();
+}
+
+bool TMainForm::FormEraseBackground(QPainter& Painter)
+{
+    if (!Art || !ThemesOn)
+        return false;
+    TPainterArtSurface Surface(Painter, ArtImage);
+    Art->Paint(Surface);
+    return true;
+}
+
+// Runs after the toolkit has passed the new palette on to every control.
+void TMainForm::FormSysColorChange()
+{
+    ThemesOn = ThemesInEffect(*this);
+    // The art keeps its map; the next background paint recolours it.
+    RefreshTrackBars();
+}
+
+void TMainForm::FormDblClick()
+{
+    if (!Art || !ThemesOn)
+        return;
+    Art->MarkDirty();
+    RandomSeed += static_cast<uint32_t>(TickCount());
+    BkCode = static_cast<int32_t>(RandomSeed);  // saved at close, so the next start shows this picture
+    Art->Prepare();
+    RefreshTrackBars();
+    Repaint();
+}
+
+// Controls that show the window background through themselves draw it again.
+void TMainForm::RefreshTrackBars()
+{
+    for (QObject* Child : children())
+        if (auto* Track = qobject_cast<TTrackBar*>(Child))
+            Track->ClearSel(true);
+    ui->CheckBoxLinked->repaint();
 }

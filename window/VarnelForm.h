@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "ArtPainter.h"
 #include "FmtPCM.h"
 #include "Toolkit.h"
 
@@ -62,10 +63,15 @@ public:
     const TVarnel* CurrentEngine() const { return Engine.get(); }
     const TPCMFormats& CurrentFormats() const { return Formats; }
     int32_t CurrentBkCode() const { return BkCode; }
+    const TBackArt* CurrentArt() const { return Art.get(); }
+    bool ThemesShown() const { return ThemesOn; }
 
 protected:
     void FormShow() override;
     void FormCloseQuery() override;
+    void FormDblClick() override;
+    bool FormEraseBackground(QPainter& Painter) override;
+    void FormSysColorChange() override;
 
 private:
     void ConnectHandlers();
@@ -112,6 +118,17 @@ private:
     void UpdateLevelTracks(int Mask);
     static void SetLevelEdit(TEditBox* Edit, double Level);
 
+    // Phase offset picture.
+    void SineImagePaint(TPaintBox* Sender, TCanvas& Canvas);
+    void SineImageMouseDown(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void SineImageMouseMove(TPaintBox* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void SineImageMouseUp(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ShowPhaseOffset(bool Value);
+
+    // Background art.
+    void CreateArt();
+    void RefreshTrackBars();
+
     std::unique_ptr<Ui::TMainForm> ui;
     std::string SettingsPath;
     std::string SavedDeviceName;  // the settings' device, for the device list
@@ -124,5 +141,9 @@ private:
     bool Updating = false;
     bool DragEnabled = false;
     int32_t DragX = 0;
+    TWidgetArtControl ArtControl{*this};  // outlives Art, which paints through it
+    TArtTileImage ArtImage;
+    std::unique_ptr<TBackArt> Art;
     int32_t BkCode = 0;
+    bool ThemesOn = false;  // refreshed when the system colours change
 };

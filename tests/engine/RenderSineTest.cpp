@@ -257,6 +257,7 @@ const TInvalidLayoutCase InvalidLayouts[] = {
     {"ThreeChannels", {16, 48000, 3}, 60},
     {"NegativeChannels", {16, 48000, -2}, 0},
     {"TwelveBits", {12, 48000, 2}, 30},
+    {"TwelveBitsMonoStaysInItsFrames", {12, 48000, 1}, 10},  // a block alignment of 1 byte
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderSineInvalidLayout, testing::ValuesIn(InvalidLayouts),

@@ -325,6 +325,43 @@ TEST_F(StreamTurn, FailedWriteDropsThatBufferOnly)
     EXPECT_EQ(Sim.Queued().size(), 9u);
 }
 
+// A refused buffer must leave the chain: were it kept, a later re-render would skip it as "the playing buffer"
+// and rewrite the one the device really plays.
+TEST_F(StreamTurn, RefusedBufferLeavesTheChain)
+{
+    Start({16, 44100, 2});
+    Sim.FailWrites(1);
+    ASSERT_EQ(Sim.Complete(1), 1u);
+    ASSERT_EQ(Sim.Complete(8), 8u);  // the refused buffer would now follow the one at the head
+    EXPECT_EQ(ChainIndexes(*Engine, Sim), QueuedIndexes(Sim));
+
+    const DWORD_PTR Playing = QueuedIndexes(Sim)[1];
+    const TBytes Before = Data(Engine->Buffers()[Playing]);
+    Engine->SetFrequency(2500);
+    ASSERT_EQ(Sim.Complete(1), 1u);
+    EXPECT_TRUE(Data(Engine->Buffers()[Playing]) == Before) << "the playing buffer keeps its audio";
+    EXPECT_EQ(ChainIndexes(*Engine, Sim), QueuedIndexes(Sim));
+}
+
+// Once every other write was refused, the last buffer follows itself: it must neither link to itself (the next
+// re-render would never end) nor play its old audio again after a change.
+TEST_F(StreamTurn, RingWornDownToOneBufferGoesOn)
+{
+    Engine->SetLatency(0.25);
+    Engine->SetPreBuffer(0.5);
+    Start({16, 44100, 2});
+    Sim.FailWrites(1);
+    ASSERT_EQ(Sim.Complete(3), 3u);
+    ASSERT_EQ(QueuedIndexes(Sim).size(), 1u);
+    const TWaveBuffer& Last = Engine->Buffers()[QueuedIndexes(Sim)[0]];
+    TRenderState State = Last.State;
+
+    Engine->SetFrequency(500);
+    ASSERT_EQ(Sim.Complete(1), 1u);
+    EXPECT_EQ(Last.Next, nullptr);
+    EXPECT_TRUE(Data(Last) == TReference(*Engine).Render(11025, State)) << "continues from its own end";
+}
+
 struct TIgnoredCase {
     const char* Name;
     bool NullInstance = false;

@@ -152,14 +152,14 @@ TEST_F(SetupFormTest, TabOrderRunsFromTheModesToDefault)
 // ---- opened from the main window ----
 
 // The window system's close box.
-void CloseBox(TSetupForm& Open)
+void CloseBox(TSetupForm& Shown)
 {
     QCloseEvent Close;
-    QCoreApplication::sendEvent(Open.windowHandle(), &Close);
+    QCoreApplication::sendEvent(Shown.windowHandle(), &Close);
 }
 
 // Escape typed into the mode list.
-void Escape(TSetupForm& Open) { QTest::keyClick(Open.findChild<TEditBox*>("EditFormats"), Qt::Key_Escape); }
+void Escape(TSetupForm& Shown) { QTest::keyClick(Shown.findChild<TEditBox*>("EditFormats"), Qt::Key_Escape); }
 
 class SetupTest : public MainFormFixture {
 protected:
@@ -174,15 +174,15 @@ protected:
         bool Ran = false;
         QObject Guard;  // drops the pending call should the dialog never open
         QTimer::singleShot(0, &Guard, [&] {
-            TSetupForm* Open = Dialog();
-            ASSERT_NE(Open, nullptr);
+            TSetupForm* Shown = Dialog();
+            ASSERT_NE(Shown, nullptr);
             Ran = true;
-            EXPECT_TRUE(Open->isVisible());
-            EXPECT_TRUE(Open->isModal());
-            While(*Open);
-            if (Open->isVisible()) {
+            EXPECT_TRUE(Shown->isVisible());
+            EXPECT_TRUE(Shown->isModal());
+            While(*Shown);
+            if (Shown->isVisible()) {
                 ADD_FAILURE() << "the dialog was left open";
-                Open->hide();
+                Shown->hide();
             }
         });
         QTest::mouseClick(Button("ButtonSetup"), Qt::LeftButton);
@@ -199,13 +199,13 @@ TEST_F(SetupTest, DialogIsCreatedAtTheFirstClickAndKeptForTheNext)
     Open();
     EXPECT_EQ(Dialog(), nullptr);
     TSetupForm* First = nullptr;
-    Setup([&](TSetupForm& Open) {
-        First = &Open;
-        CloseBox(Open);
+    Setup([&](TSetupForm& Shown) {
+        First = &Shown;
+        CloseBox(Shown);
     });
-    Setup([&](TSetupForm& Open) {
-        EXPECT_EQ(&Open, First);
-        CloseBox(Open);
+    Setup([&](TSetupForm& Shown) {
+        EXPECT_EQ(&Shown, First);
+        CloseBox(Shown);
     });
 }
 
@@ -214,13 +214,13 @@ TEST_F(SetupTest, OpeningShowsTheModesLatencyAndPreBufferInForce)
     UseDevices({StereoDevice()});
     WriteIni("[Setup]\nmodes=16/44.1; 8/11.025 m\nlatency=100\npre-buffer=1250\n");
     Open();
-    Setup([&](TSetupForm& Open) {
+    Setup([&](TSetupForm& Shown) {
         EXPECT_EQ(DialogEdit()->Text(), "16/44.1; 8/11.025 m");
         EXPECT_EQ(DialogTrack("TrackLatency")->Position(), 100);
         EXPECT_EQ(DialogTrack("TrackPrebuffer")->Position(), 1250);
         EXPECT_EQ(DialogLabel("LabelLatency"), "100 ms");
         EXPECT_EQ(DialogLabel("LabelPrebuffer"), "1250 ms");
-        CloseBox(Open);
+        CloseBox(Shown);
     });
 }
 
@@ -228,19 +228,19 @@ TEST_F(SetupTest, EveryOpeningRefillsWhatTheLastOneLeftBehind)
 {
     UseDevices({StereoDevice()});
     Open();
-    Setup([&](TSetupForm& Open) {
+    Setup([&](TSetupForm& Shown) {
         DialogTrack("TrackLatency")->SetPosition(250);
-        CloseBox(Open);
+        CloseBox(Shown);
     });
     ASSERT_NEAR(Engine().Latency(), 0.25, SecondsTolerance);
-    Setup([&](TSetupForm& Open) {
+    Setup([&](TSetupForm& Shown) {
         Type(DialogEdit(), "16/48");
-        CloseBox(Open);
+        CloseBox(Shown);
     });
-    Setup([&](TSetupForm& Open) {
+    Setup([&](TSetupForm& Shown) {
         EXPECT_EQ(DialogEdit()->Text(), "16/48");
         EXPECT_EQ(DialogTrack("TrackLatency")->Position(), 250);
-        CloseBox(Open);
+        CloseBox(Shown);
     });
 }
 
@@ -260,8 +260,8 @@ TEST_P(SetupDefaultTest, DefaultFillsTheDialogAndTheClosingAppliesIt)
     UseDevices({StereoDevice()});
     WriteIni("[Setup]\nmodes=16/48 m\nlatency=200\npre-buffer=1750\n");
     Open();
-    Setup([&](TSetupForm& Open) {
-        QTest::mouseClick(Open.findChild<QPushButton*>("ButtonDefault"), Qt::LeftButton);
+    Setup([&](TSetupForm& Shown) {
+        QTest::mouseClick(Shown.findChild<QPushButton*>("ButtonDefault"), Qt::LeftButton);
         EXPECT_EQ(DialogEdit()->Text().toStdString(), GetParam().Text);
         EXPECT_EQ(DialogTrack("TrackLatency")->Position(), 50);
         EXPECT_EQ(DialogTrack("TrackPrebuffer")->Position(), 500);
@@ -271,7 +271,7 @@ TEST_P(SetupDefaultTest, DefaultFillsTheDialogAndTheClosingAppliesIt)
         EXPECT_EQ(Form->CurrentFormats(), (TPCMFormats{{16, 48000, 1}}));
         EXPECT_NEAR(Engine().Latency(), 0.2, SecondsTolerance);
         EXPECT_NEAR(Engine().PreBuffer(), 1.75, SecondsTolerance);
-        CloseBox(Open);
+        CloseBox(Shown);
     });
     EXPECT_EQ(Form->CurrentFormats(), DefaultModes);
     EXPECT_NEAR(Engine().Latency(), 0.05, SecondsTolerance);
@@ -298,11 +298,11 @@ TEST_P(SetupClosingTest, ClosingAppliesTheDialogAndSelectsTheDeviceAgain)
     ASSERT_EQ(Engine().DeviceID(), 0u);
     // Moved without a select event: only a new device selection takes it up.
     Combo("DevicesBox")->SetItemIndex(1);
-    Setup([&](TSetupForm& Open) {
+    Setup([&](TSetupForm& Shown) {
         Type(DialogEdit(), "16/48 m; 16/48");
         QTest::keyClick(DialogTrack("TrackLatency"), Qt::Key_PageDown);
         QTest::keyClick(DialogTrack("TrackPrebuffer"), Qt::Key_End);
-        GetParam().Close(Open);
+        GetParam().Close(Shown);
     });
     EXPECT_EQ(Form->CurrentFormats(), (TPCMFormats{{16, 48000, 1}, {16, 48000, 2}}));
     EXPECT_NEAR(Engine().Latency(), 0.1, SecondsTolerance);
@@ -316,7 +316,7 @@ TEST_P(SetupClosingTest, ClosingAppliesTheDialogAndSelectsTheDeviceAgain)
 INSTANTIATE_TEST_SUITE_P(Ways, SetupClosingTest,
                          testing::Values(TClosingCase{"CloseBox", &CloseBox},
                                          TClosingCase{"Escape", &Escape},
-                                         TClosingCase{"Close", [](TSetupForm& Open) { Open.close(); }}),
+                                         TClosingCase{"Close", [](TSetupForm& Shown) { Shown.close(); }}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct TUnchangedCase {
@@ -363,9 +363,9 @@ TEST_P(SetupUnreadableTest, ATextWithoutAReadableModeEmptiesTheListAndDisablesPo
     UseDevices({StereoDevice()});
     Open();
     ASSERT_TRUE(Button("PowerButton")->isEnabled());
-    Setup([&](TSetupForm& Open) {
+    Setup([&](TSetupForm& Shown) {
         Type(DialogEdit(), GetParam().Text);
-        Escape(Open);
+        Escape(Shown);
     });
     EXPECT_TRUE(Form->CurrentFormats().empty());
     EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Unknown mode.");
@@ -383,23 +383,23 @@ TEST_F(SetupTest, DialogOpensCentredOverTheMainWindowWhereverItIs)
     UseDevices({StereoDevice()});
     Open();
     // Outer sizes: the frames count, also at the first opening, before the dialog was ever framed.
-    const auto ExpectCentred = [&](TSetupForm& Open) {
-        EXPECT_EQ(Open.Left(), CentredOver(Form->Left(), Form->Width(), Open.Width()));
-        EXPECT_EQ(Open.Top(), CentredOver(Form->Top(), Form->Height(), Open.Height()));
-        EXPECT_EQ(Form->Width() - Open.Width(), 646 - 339);
+    const auto ExpectCentred = [&](TSetupForm& Shown) {
+        EXPECT_EQ(Shown.Left(), CentredOver(Form->Left(), Form->Width(), Shown.Width()));
+        EXPECT_EQ(Shown.Top(), CentredOver(Form->Top(), Form->Height(), Shown.Height()));
+        EXPECT_EQ(Form->Width() - Shown.Width(), 646 - 339);
     };
     Form->MoveTo(100, 80);
-    Setup([&](TSetupForm& Open) {
-        ExpectCentred(Open);
-        EXPECT_EQ(Open.Left(), 100 + (646 - 339) / 2);
-        Open.MoveTo(0, 0);  // the user drags it aside
-        CloseBox(Open);
+    Setup([&](TSetupForm& Shown) {
+        ExpectCentred(Shown);
+        EXPECT_EQ(Shown.Left(), 100 + (646 - 339) / 2);
+        Shown.MoveTo(0, 0);  // the user drags it aside
+        CloseBox(Shown);
     });
     Form->MoveTo(300, 200);
-    Setup([&](TSetupForm& Open) {
-        ExpectCentred(Open);
-        EXPECT_EQ(Open.Top(), 200 + (240 - 113) / 2);
-        CloseBox(Open);
+    Setup([&](TSetupForm& Shown) {
+        ExpectCentred(Shown);
+        EXPECT_EQ(Shown.Top(), 200 + (240 - 113) / 2);
+        CloseBox(Shown);
     });
 }
 
