@@ -1,6 +1,7 @@
 // The tone engine: clamped parameters, sine rendering in every PCM layout and the buffer ring behind SetActive.
 #include "VarnelWave.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -123,10 +124,12 @@ TVarnel::~TVarnel()
     SetActive(false);
     if (!Active()) return;
     // The reset failed, but the engine is going away: the device must not call into it or play freed memory.
+    // Ignored from now on, the ring drains as the device plays it out, and then the device closes.
     FActive.store(false);
-    WaitForCallbacks();
-    if (waveOutClose(FWaveOut) != MMSYSERR_NOERROR)
-        for (auto& Memory : FMemory) (void)Memory.release();  // still owned by the device: leak, never free
+    if (CloseWhenDrained()) return;
+    // A device that did not play its queue out in that time is stuck with it: leak what it holds, never free it.
+    for (auto& Memory : FMemory) (void)Memory.release();
+    static_cast<void>(new std::vector<TWaveBuffer>(std::move(FBuffers)));  // the headers stay where they are
 }
 
 void TVarnel::SetActive(bool Value)
@@ -286,6 +289,24 @@ void TVarnel::ReleaseBuffers()
         waveOutUnprepareHeader(FWaveOut, &FBuffers[I].Header, HeaderSize);
         FMemory[I].reset();
         FBuffers[I].Header.lpData = nullptr;
+    }
+}
+
+// A device refuses to close while it still holds buffers; with nothing queued again, it holds them for at most
+// the ring's length of audio.
+bool TVarnel::CloseWhenDrained()
+{
+    constexpr auto Margin = std::chrono::seconds(1);  // scheduling and the device's own delays
+    constexpr auto Retry = std::chrono::milliseconds(10);
+    const double RingBytes = double(FBuffers.size()) * FBuffers.front().Header.dwBufferLength;  // N >= 2 when running
+    const uint32_t BytesPerSecond = FWaveFormat.nAvgBytesPerSec;
+    const std::chrono::duration<double> Ring(BytesPerSecond ? RingBytes / BytesPerSecond : 0.0);
+    const auto Deadline = std::chrono::steady_clock::now() + Ring + Margin;
+    for (;;) {
+        WaitForCallbacks();
+        if (waveOutClose(FWaveOut) == MMSYSERR_NOERROR) return true;
+        if (std::chrono::steady_clock::now() > Deadline) return false;
+        std::this_thread::sleep_for(Retry);
     }
 }
 

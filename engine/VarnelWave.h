@@ -91,6 +91,7 @@ private:
     void ReleaseBuffers();
     void WriteEarlyReturns();
     bool DeferWhileStarting(TWaveBuffer& Buffer);
+    bool CloseWhenDrained();
     void WaitForCallbacks() const;
     void RenderBuffer(TWaveBuffer& Buffer);
     void AppendBuffer(TWaveBuffer& Buffer, bool RequeueAll);

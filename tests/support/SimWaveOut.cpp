@@ -111,9 +111,11 @@ MMRESULT TSimWaveOut::Reset(HWAVEOUT Handle)
     FResetting = true;
     FChanged.wait(Lock, [this] { return !FInCallback; });
     // Handed back in queue order, as played buffers would be; a callback that writes again is handed back too.
-    while (!FQueue.empty()) {
-        WAVEHDR* const Header = FQueue.front();
-        FQueue.pop_front();
+    // Held buffers come first: they played before every queued one.
+    while (!FHeld.empty() || !FQueue.empty()) {
+        std::deque<WAVEHDR*>& From = FHeld.empty() ? FQueue : FHeld;
+        WAVEHDR* const Header = From.front();
+        From.pop_front();
         Header->dwFlags = (Header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
         Lock.unlock();
         Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(Header));
@@ -141,6 +143,7 @@ MMRESULT TSimWaveOut::Close(HWAVEOUT Handle)
     FChanged.wait(Lock, [this] { return !FInCallback; });
     for (WAVEHDR* Header : FQueue) Header->dwFlags &= ~WHDR_INQUEUE;
     FQueue.clear();
+    FHeld.clear();
     Lock.unlock();
     Notify(WOM_CLOSE, 0);
     Lock.lock();
@@ -204,6 +207,13 @@ void TSimWaveOut::HangReset(std::chrono::milliseconds Delay)
     FResetDelay = Delay;
 }
 
+void TSimWaveOut::HoldCallbacks(bool Hold)
+{
+    std::lock_guard Lock(FLock);
+    FHold = Hold;
+    FChanged.notify_all();
+}
+
 size_t TSimWaveOut::Queries() const
 {
     std::lock_guard Lock(FLock);
@@ -226,6 +236,12 @@ std::vector<TSimWrite> TSimWaveOut::Writes() const
 {
     std::lock_guard Lock(FLock);
     return FWrites;
+}
+
+void TSimWaveOut::ForgetWrites()
+{
+    std::lock_guard Lock(FLock);
+    FWrites.clear();
 }
 
 std::vector<WAVEHDR*> TSimWaveOut::Queued() const
@@ -303,27 +319,44 @@ bool TSimWaveOut::MayComplete() const
     return FOpen && !FResetting && !FQueue.empty() && (FPace == TSimPace::Free || FPending > 0);
 }
 
-// Completes the head of the queue whenever the pace allows; the callback runs with the lock released.
+bool TSimWaveOut::MayRelease() const { return FOpen && !FResetting && !FHold && !FHeld.empty(); }
+
+// Makes the callback of a played buffer with the lock released.
+void TSimWaveOut::Deliver(WAVEHDR* Header, std::unique_lock<std::mutex>& Lock)
+{
+    FInCallback = true;
+    const TWaveOutProc Callback = FCallback;
+    const DWORD_PTR Instance = FInstance;
+    Lock.unlock();
+    if (Callback)
+        Callback(reinterpret_cast<HWAVEOUT>(&FStream), WOM_DONE, Instance, reinterpret_cast<DWORD_PTR>(Header), 0);
+    Lock.lock();
+    FInCallback = false;
+    ++FCompletions;
+}
+
+// Completes the head of the queue whenever the pace allows, held callbacks first once they are released.
 void TSimWaveOut::Run()
 {
     std::unique_lock Lock(FLock);
     for (;;) {
-        FChanged.wait(Lock, [this] { return FQuit || MayComplete(); });
+        FChanged.wait(Lock, [this] { return FQuit || MayRelease() || MayComplete(); });
         if (FQuit) return;
-        WAVEHDR* const Header = FQueue.front();
-        FQueue.pop_front();
-        Header->dwFlags = (Header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-        if (FPending > 0) --FPending;
-        FInCallback = true;
-        const TWaveOutProc Callback = FCallback;
-        const DWORD_PTR Instance = FInstance;
-        Lock.unlock();
-        if (Callback)
-            Callback(reinterpret_cast<HWAVEOUT>(&FStream), WOM_DONE, Instance, reinterpret_cast<DWORD_PTR>(Header), 0);
-        Lock.lock();
-        FInCallback = false;
-        ++FCompletions;
-        if (FQueue.empty() && !FResetting) ++FUnderruns;
+        if (MayRelease()) {
+            WAVEHDR* const Header = FHeld.front();
+            FHeld.pop_front();
+            Deliver(Header, Lock);
+        } else {
+            WAVEHDR* const Header = FQueue.front();
+            FQueue.pop_front();
+            Header->dwFlags = (Header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+            if (FPending > 0) --FPending;
+            if (FHold)
+                FHeld.push_back(Header);
+            else
+                Deliver(Header, Lock);
+            if (FQueue.empty() && !FResetting) ++FUnderruns;
+        }
         FChanged.notify_all();
     }
 }

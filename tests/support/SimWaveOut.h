@@ -70,12 +70,17 @@ public:
     void CompleteDuringWrite(size_t N, size_t Count);
     // Reset sleeps this long before it acts, like a driver slow to stop.
     void HangReset(std::chrono::milliseconds Delay);
+    // While held, buffers go on completing but their callbacks wait, as behind a blocked notification thread, so
+    // the device runs dry; on release the waiting callbacks come in play order on the simulator's thread. A reset
+    // hands the held buffers back before the queued ones; a close drops them.
+    void HoldCallbacks(bool Hold);
 
     // Observations.
     size_t Queries() const;
     size_t Opens() const;  // successful and failed opening calls
     size_t CapsReads() const;
     std::vector<TSimWrite> Writes() const;  // every write in call order
+    void ForgetWrites();                    // empties the write log, for runs too long to keep it
     std::vector<WAVEHDR*> Queued() const;   // the queue, next to play first
     size_t Completions() const;             // WOM_DONE callbacks of played buffers (not of a reset)
     size_t Underruns() const;               // completions after which nothing was left queued
@@ -89,6 +94,8 @@ private:
     bool Plays(uint32_t DeviceID, const WAVEFORMATEX& Format) const;
     void Notify(uint32_t Message, DWORD_PTR Param1) const;
     bool MayComplete() const;
+    bool MayRelease() const;
+    void Deliver(WAVEHDR* Header, std::unique_lock<std::mutex>& Lock);
     void Run();
 
     const std::vector<TSimDevice> FDevices;
@@ -111,6 +118,8 @@ private:
     size_t FStallWrite = 0;  // countdown to the write that stalls; 0: none
     size_t FStallCompletions = 0;
     std::chrono::milliseconds FResetDelay{0};
+    bool FHold = false;
+    std::deque<WAVEHDR*> FHeld;  // played, callback not yet made; oldest first
 
     size_t FQueries = 0;
     size_t FOpens = 0;

@@ -1,0 +1,347 @@
+// Device faults on real ALSA PCMs without a sound card (null, file into a capture file, a pipe, /dev/full),
+// driven through the main window: the tone goes on where it can, Power stays usable, nothing spins or hangs.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include "AlsaTestSupport.h"
+#include "AlsaWriteHook.h"
+#include "FaultFixture.h"
+#include "ProcessProbes.h"
+
+namespace {
+
+// The ring's audio as the engine renders it from a start: buffer after buffer, each going on from the one before.
+std::vector<char> RingAudio(const TVarnel& Engine, size_t MinBytes)
+{
+    const auto Format = WaveFormatOf(Engine.Mode());
+    const TRingSize Ring = RingSize(Engine.PreBuffer(), Engine.Latency(), Format.Format);
+    std::vector<char> Audio;
+    std::vector<char> Buffer(Ring.BufferBytes);
+    TRenderState State{};
+    while (Audio.size() < MinBytes) {
+        RenderSine(Engine, Buffer.data(), Ring.BufferBytes / Format.Format.nBlockAlign, State);
+        Audio.insert(Audio.end(), Buffer.begin(), Buffer.end());
+    }
+    return Audio;
+}
+
+// Reads a named pipe as a device's far end would, until it goes away and leaves the writer with a broken pipe.
+class TPipeListener {
+public:
+    explicit TPipeListener(const std::filesystem::path& Pipe)
+        : Reader(::open(Pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), Drain([this] { Run(); })
+    {
+    }
+    ~TPipeListener() { GoAway(); }
+    TPipeListener(const TPipeListener&) = delete;
+    TPipeListener& operator=(const TPipeListener&) = delete;
+
+    bool IsListening() const { return Reader >= 0; }
+    size_t BytesHeard() const { return Heard.load(); }
+
+    void GoAway()
+    {
+        Stop = true;
+        if (Drain.joinable())
+            Drain.join();
+        if (Reader >= 0)
+            ::close(Reader);
+        Reader = -1;
+    }
+
+private:
+    // Short naps instead of poll: a pipe without a writer would report itself ready all the time.
+    void Run()
+    {
+        char Sink[65536];
+        while (!Stop) {
+            const ssize_t Count = ::read(Reader, Sink, sizeof Sink);
+            if (Count > 0)
+                Heard += static_cast<size_t>(Count);
+            else
+                std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    int Reader;
+    std::atomic<bool> Stop{false};
+    std::atomic<size_t> Heard{0};
+    std::thread Drain;
+};
+
+// A broken pipe shows as a failed write, not as a signal that ends the process.
+class TIgnoreBrokenPipe {
+public:
+    TIgnoreBrokenPipe() : Saved(std::signal(SIGPIPE, SIG_IGN)) {}
+    ~TIgnoreBrokenPipe() { std::signal(SIGPIPE, Saved); }
+    TIgnoreBrokenPipe(const TIgnoreBrokenPipe&) = delete;
+    TIgnoreBrokenPipe& operator=(const TIgnoreBrokenPipe&) = delete;
+
+private:
+    void (*Saved)(int);
+};
+
+class AlsaDeviceFault : public FaultFixture {
+protected:
+    // One mode that every PCM of the test configuration plays, and a ring of the default size.
+    void SetUp() override { WriteIni("[Setup]\nmodes=16/48\n"); }
+
+    void TearDown() override
+    {
+        InjectAlsaWriteErrors(0, 0);
+        FaultFixture::TearDown();
+    }
+
+    void OpenOn(const std::vector<std::string>& PcmNames)
+    {
+        UseAlsa(PcmNames);
+        Open();
+        ASSERT_TRUE(Button("PowerButton")->isEnabled());
+    }
+
+    // Waits until Count more notifications than now reached the engine.
+    bool WaitForNotifications(size_t Count) const
+    {
+        const size_t Target = Faulty->Notifications() + Count;
+        return WaitUntil([&] { return Faulty->Notifications() >= Target; });
+    }
+
+    // No notification for a while, and the process idles meanwhile: nothing is left to do, and nothing spins.
+    void ExpectQuietAndIdle() const
+    {
+        std::this_thread::sleep_for(100ms);  // a write that fails takes at most one device buffer to be noticed
+        const size_t Notifications = Faulty->Notifications();
+        EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShare);
+        EXPECT_EQ(Faulty->Notifications(), Notifications);
+    }
+
+    // What the capture file holds is exactly the engine's unbroken tone from the start.
+    void ExpectCaptureIsTheUnbrokenTone(const std::filesystem::path& File, size_t MinBytes) const
+    {
+        const std::vector<char> Captured = ReadFile(File);
+        const std::vector<char> Expected = RingAudio(Engine(), Captured.size());
+        EXPECT_GE(Captured.size(), MinBytes);
+        EXPECT_TRUE(std::equal(Captured.begin(), Captured.end(), Expected.begin()));
+    }
+
+    size_t RingBytes() const
+    {
+        const TRingSize Ring = RingSize(Engine().PreBuffer(), Engine().Latency(), Engine().WaveFormat());
+        return size_t{Ring.Count} * Ring.BufferBytes;
+    }
+};
+
+// Listed while it was there, gone before the window asks it for a mode: nothing to play, Power stays off. (A mode
+// that the listed capabilities name is taken without asking; such a device fails at the start, as below.)
+TEST_F(AlsaDeviceFault, DeviceGoneBeforeTheStartShowsUnknownMode)
+{
+    WriteIni("[Setup]\nmodes=24/96\n");  // no capability bit: the device is asked
+    UseAlsa({"varnel_unplugged"});
+    const TScopedEnv Unplugged("VARNEL_TEST_SLAVE", "varnel_missing");
+    Open();
+    EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Unknown mode.");
+    EXPECT_FALSE(Button("PowerButton")->isEnabled());
+    Power();
+    EXPECT_FALSE(Engine().Active());
+}
+
+// The device answered for the mode, then went away: the start fails and leaves everything ready; once it is back,
+// Power starts it.
+TEST_F(AlsaDeviceFault, DeviceThatAnsweredButRefusesToOpenIsTriedAgain)
+{
+    OpenOn({"varnel_unplugged"});
+    {
+        const TScopedEnv Unplugged("VARNEL_TEST_SLAVE", "varnel_missing");
+        Power();
+        ExpectWindowShows(false);
+        ExpectRingMemory(false);
+    }
+    PowerOn();
+    ExpectWindowShows(true);
+    ExpectRingMemory(true);
+    EXPECT_TRUE(WaitForNotifications(2));
+    PowerOff();
+}
+
+// The notification thread is held for five device buffers, so the device runs dry (ALSA's null plugin does not
+// report it, the stream's clock sees it); afterwards the ring plays on and the captured tone has no seam.
+TEST_F(AlsaDeviceFault, StalledNotificationStarvesTheDeviceAndTheTonePlaysOnUnbroken)
+{
+    TTempDir Capture;
+    const auto File = Capture.File("tone.raw");
+    OpenOn({CaptureName(File)});
+    PowerOn();
+    ASSERT_TRUE(WaitForNotifications(2));
+    Faulty->StallNextNotification(250ms);
+    ASSERT_TRUE(WaitForNotifications(RingBuffers + 2));
+    ExpectWindowShows(true);
+    ExpectRingMemory(true);
+    const size_t Ring = RingBytes();
+    PowerOff();
+    ExpectRingMemory(false);
+    ExpectCaptureIsTheUnbrokenTone(File, Ring);
+}
+
+struct TReportedFault {
+    const char* Name;
+    int Error;  // what ALSA's write returns
+};
+
+class AlsaReportedFault : public AlsaDeviceFault, public testing::WithParamInterface<TReportedFault> {};
+
+// An underrun or a suspend reported by the write is recovered where it is detected; the same audio is written
+// again, so the device receives the tone without a gap.
+TEST_P(AlsaReportedFault, IsRecoveredAndTheTonePlaysOnUnbroken)
+{
+    constexpr int Reports = 3;
+    TTempDir Capture;
+    const auto File = Capture.File("tone.raw");
+    OpenOn({CaptureName(File)});
+    PowerOn();
+    ASSERT_TRUE(WaitForNotifications(2));
+    InjectAlsaWriteErrors(GetParam().Error, Reports);
+    ASSERT_TRUE(WaitUntil([] { return PendingAlsaWriteErrors() == 0; }));
+    ASSERT_TRUE(WaitForNotifications(RingBuffers + 1));
+    EXPECT_EQ(Alsa->Xruns(Engine().WaveOut()), static_cast<uint64_t>(Reports));
+    ExpectWindowShows(true);
+    const size_t Ring = RingBytes();
+    PowerOff();
+    ExpectRingMemory(false);
+    ExpectCaptureIsTheUnbrokenTone(File, Ring);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, AlsaReportedFault,
+                         testing::Values(TReportedFault{"Underrun", -EPIPE}, TReportedFault{"Suspend", -ESTRPIPE}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct TFailingTarget {
+    const char* Name;
+    const char* Path;  // relative: inside the test's folder
+};
+
+class AlsaFailingWrites : public AlsaDeviceFault, public testing::WithParamInterface<TFailingTarget> {};
+
+// The device opens, then its writes fail: the ring drains without a sound, nothing spins, the window still shows
+// the output it started, Power off releases everything and Power on tries the device again.
+TEST_P(AlsaFailingWrites, DrainTheRingQuietlyAndPowerStillWorks)
+{
+    TTempDir Capture;
+    const std::filesystem::path Target = GetParam().Path;
+    OpenOn({CaptureName(Target.is_absolute() ? Target : Capture.Path() / Target)});
+    PowerOn();
+    ExpectQuietAndIdle();
+    EXPECT_LT(Faulty->Notifications(), RingBuffers);
+    ExpectWindowShows(true);
+    PowerOff();
+    ExpectWindowShows(false);
+    ExpectRingMemory(false);
+    PowerOn();
+    ExpectQuietAndIdle();
+    PowerOff();
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, AlsaFailingWrites,
+                         testing::Values(TFailingTarget{"FullDisk", "/dev/full"},
+                                         TFailingTarget{"MissingFolder", "gone/tone.raw"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The device plays into a pipe whose far end goes away in the middle of playback, as an unplugged device would:
+// writes fail from then on. Nothing spins or hangs, Power off works, and Power on plays again once it is back.
+TEST_F(AlsaDeviceFault, DeviceThatVanishesWhilePlayingGoesQuietAndPlaysAgainWhenBack)
+{
+    const TIgnoreBrokenPipe Ignore;
+    TTempDir Folder;
+    const auto Pipe = Folder.File("device.pipe");
+    ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+    auto Listener = std::make_unique<TPipeListener>(Pipe);
+    ASSERT_TRUE(Listener->IsListening());
+    OpenOn({CaptureName(Pipe)});
+    PowerOn();
+    ASSERT_TRUE(WaitForNotifications(RingBuffers + 1));
+    EXPECT_GT(Listener->BytesHeard(), 0u);
+
+    Listener->GoAway();
+    ExpectQuietAndIdle();
+    ExpectWindowShows(true);
+    PowerOff();
+    ExpectWindowShows(false);
+    ExpectRingMemory(false);
+
+    Listener = std::make_unique<TPipeListener>(Pipe);  // the device opens its pipe only while someone listens
+    PowerOn();
+    ASSERT_TRUE(WaitForNotifications(RingBuffers + 1));
+    EXPECT_GT(Listener->BytesHeard(), 0u);
+    PowerOff();
+}
+
+// A stop whose reset fails leaves the device playing the ring: the tone goes on without a seam, and a later stop
+// succeeds.
+TEST_F(AlsaDeviceFault, FailedResetKeepsTheTonePlayingUnbroken)
+{
+    TTempDir Capture;
+    const auto File = Capture.File("tone.raw");
+    OpenOn({CaptureName(File)});
+    PowerOn();
+    ASSERT_TRUE(WaitForNotifications(2));
+    Faulty->FailReset(true);
+    Power();
+    ExpectWindowShows(true);
+    ExpectRingMemory(true);
+    ASSERT_TRUE(WaitForNotifications(RingBuffers + 1));
+
+    Faulty->FailReset(false);
+    const size_t Ring = RingBytes();
+    PowerOff();
+    ExpectWindowShows(false);
+    ExpectRingMemory(false);
+    ExpectCaptureIsTheUnbrokenTone(File, Ring);
+}
+
+// Closing the window while resets fail: the engine ignores the device from then on, waits while it plays out what
+// it still holds, closes it, and only then goes; the device never calls into an engine that is gone.
+TEST_F(AlsaDeviceFault, CloseWhileTheResetFailsWaitsForTheDeviceToPlayOut)
+{
+    OpenOn({"varnel_null"});
+    PowerOn();
+    ASSERT_TRUE(WaitForNotifications(2));
+    const HWAVEOUT Handle = Engine().WaveOut();
+    Faulty->FailReset(true);
+    EXPECT_TRUE(Form->close());
+    EXPECT_EQ(Form->CurrentEngine(), nullptr);
+    EXPECT_EQ(Alsa->Reset(Handle), MMSYSERR_INVALHANDLE);  // no longer open
+    const size_t Notifications = Faulty->Notifications();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Faulty->Notifications(), Notifications);
+}
+
+// A driver slow to stop delays Power off by its own delay only, while the device goes on playing and handing
+// buffers back.
+TEST_F(AlsaDeviceFault, HangingResetHoldsPowerOffForItsHangOnly)
+{
+    constexpr auto Hang = 400ms;
+    constexpr auto Margin = 2s;  // scheduling on a loaded machine; a stop that waits for anything else takes longer
+    OpenOn({"varnel_null"});
+    PowerOn();
+    ASSERT_TRUE(WaitForNotifications(2));
+    Faulty->HangReset(Hang);
+    const auto Start = std::chrono::steady_clock::now();
+    Power();
+    const auto Took = std::chrono::steady_clock::now() - Start;
+    EXPECT_GE(Took, Hang);
+    EXPECT_LT(Took, Hang + Margin);
+    ExpectWindowShows(false);
+    ExpectRingMemory(false);
+
+    Faulty->HangReset(0ms);
+    PowerOn();
+    EXPECT_TRUE(WaitForNotifications(2));
+    PowerOff();
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// Main window over a faulty device: the simulated device, or ALSA PCMs of the test configuration behind a
+// fault-injecting driver; checks that the window and the buffer ring follow whatever the engine did.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AlsaWaveOut.h"
+#include "FaultyDriver.h"
+#include "MainFormFixture.h"
+
+using namespace std::chrono_literals;
+
+// A process that is not spinning stays far below this share of one core while the test thread sleeps.
+constexpr double IdleCpuShare = 0.3;
+
+// Far beyond any expected delay; only a hang reaches it.
+constexpr auto Patience = 10s;
+
+// Polls Done until it holds or Patience runs out; true when it holds.
+inline bool WaitUntil(const std::function<bool()>& Done)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + Patience;
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > Deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+class FaultFixture : public MainFormFixture {
+protected:
+    // The default ring: 500 ms of pre-buffer in buffers of 50 ms.
+    static constexpr size_t RingBuffers = 10;
+
+    // These PCMs, in this order, behind Faulty.
+    void UseAlsa(const std::vector<std::string>& PcmNames)
+    {
+        Alsa = std::make_unique<TAlsaWaveOut>(PcmNames);
+        Faulty = std::make_unique<TFaultyDriver>(*Alsa);
+        UseWaveOutDriver(Faulty.get());
+    }
+
+    void PowerOn()
+    {
+        Power();
+        ASSERT_TRUE(Engine().Active());
+    }
+
+    void PowerOff()
+    {
+        Power();
+        ASSERT_FALSE(Engine().Active());
+    }
+
+    // Power stays usable; the device list, the Setup button and the title follow whether output runs.
+    void ExpectWindowShows(bool Running) const
+    {
+        ASSERT_NE(Form->CurrentEngine(), nullptr);
+        EXPECT_EQ(Engine().Active(), Running);
+        EXPECT_TRUE(Button("PowerButton")->isEnabled());
+        EXPECT_EQ(Find<QWidget>("DevicesBox")->isEnabled(), !Running);
+        EXPECT_EQ(Find<QWidget>("ButtonSetup")->isEnabled(), !Running);
+        const QString Idle = "Varnel";
+        const QString Status = StatusTitle(Engine().Frequency(), Engine().CombinedLevel(), Idle, '.');
+        EXPECT_EQ(Form->Caption(), Running ? Status : Idle);
+    }
+
+    // While output runs every buffer of the ring holds memory of its own; once stopped, none holds any.
+    void ExpectRingMemory(bool Running) const
+    {
+        const std::vector<TWaveBuffer>& Buffers = Engine().Buffers();
+        std::set<const char*> Blocks;
+        for (const TWaveBuffer& Buffer : Buffers) {
+            EXPECT_EQ(Buffer.Header.lpData == nullptr, !Running) << "buffer " << Buffer.Header.dwUser;
+            Blocks.insert(Buffer.Header.lpData);
+        }
+        if (Running) {
+            EXPECT_EQ(Buffers.size(), RingBuffers);
+            EXPECT_EQ(Blocks.size(), Buffers.size());
+        }
+    }
+
+    std::unique_ptr<TAlsaWaveOut> Alsa;
+    std::unique_ptr<TFaultyDriver> Faulty;  // goes before Alsa, after the window (TearDown)
+};

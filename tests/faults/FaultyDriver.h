@@ -1,0 +1,46 @@
+// A wave-out driver in front of another that fails or stalls on demand, for faults the driver behind cannot show.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+
+#include "WaveOut.h"
+
+// Passes every call on to Inner. One open device at a time; its notifications reach the engine through Relay,
+// on the inner driver's own notification thread.
+class TFaultyDriver final : public TWaveOutDriver {
+public:
+    explicit TFaultyDriver(TWaveOutDriver& Inner) : Inner(Inner) {}
+
+    uint32_t GetNumDevs() override { return Inner.GetNumDevs(); }
+    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
+    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
+                  DWORD_PTR Instance, uint32_t Flags) override;
+    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Reset(HWAVEOUT Handle) override;
+    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Close(HWAVEOUT Handle) override;
+
+    // Resets fail without reaching the device, which plays on.
+    void FailReset(bool Fail) { ResetFails = Fail; }
+    // Each reset waits this long before it reaches the device, like a driver slow to stop.
+    void HangReset(std::chrono::milliseconds Delay) { ResetDelay = Delay; }
+    // The next played buffer's notification holds the notification thread this long before the engine sees it.
+    void StallNextNotification(std::chrono::milliseconds Delay) { StallDelay = Delay; }
+
+    // WOM_DONE notifications passed on to the engine, those of a reset included.
+    size_t Notifications() const { return Relayed.load(); }
+
+private:
+    static void Relay(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2);
+
+    TWaveOutDriver& Inner;
+    std::atomic<TWaveOutProc> Callback{nullptr};
+    std::atomic<DWORD_PTR> Instance{0};
+    std::atomic<bool> ResetFails{false};
+    std::atomic<std::chrono::milliseconds> ResetDelay{std::chrono::milliseconds(0)};
+    std::atomic<std::chrono::milliseconds> StallDelay{std::chrono::milliseconds(0)};
+    std::atomic<size_t> Relayed{0};
+};

@@ -1,0 +1,137 @@
+// What many power cycles through the window (on the simulated device and on ALSA's null plugin) and many openings
+// of the setup dialog leave behind: heap in use, threads and open files as they were after the first round.
+#include <QTimer>
+
+#include "FaultFixture.h"
+#include "ProcessProbes.h"
+#include "VarnelFormSetup.h"
+
+namespace {
+
+constexpr int Rounds = 100;
+// Heap that may come and go between two measurements without a leak (allocator and toolkit bookkeeping, under
+// 1 KiB here); a leak of 80 bytes a cycle passes it, one leaked ring (10 buffers of 9600 bytes) by far.
+constexpr size_t HeapSlack = 8 * 1024;  // bytes
+
+struct TResourceUse {
+    size_t Heap;
+    size_t Threads;
+    size_t Files;
+};
+
+TResourceUse ResourceUse() { return {HeapInUse(), ThreadCount(), OpenFileCount()}; }
+
+struct TCycleDevice {
+    const char* Name;
+    bool Alsa;
+};
+
+class PowerCycles : public FaultFixture, public testing::WithParamInterface<TCycleDevice> {
+protected:
+    void SetUp() override
+    {
+        WriteIni("[Setup]\nmodes=16/48\n");
+        if (GetParam().Alsa) {
+            UseAlsa({"varnel_null"});
+        } else {
+            UseDevices({StereoDevice()});
+        }
+        Open();
+    }
+
+    // On the simulated device the ring turns once while output runs; its write log is emptied after each run,
+    // so that only the program's own heap is measured.
+    void Cycle()
+    {
+        PowerOn();
+        if (Driver) {
+            ASSERT_EQ(Driver->Complete(RingBuffers + 1), RingBuffers + 1);
+        }
+        PowerOff();
+        if (Driver)
+            Driver->ForgetWrites();
+    }
+};
+
+TEST_P(PowerCycles, LeaveHeapThreadsAndFilesAsTheyWere)
+{
+    ASSERT_NO_FATAL_FAILURE(Cycle());  // fills whatever the first run caches
+    const TResourceUse Before = ResourceUse();
+    for (int Run = 0; Run < Rounds; ++Run)
+        ASSERT_NO_FATAL_FAILURE(Cycle());
+    const TResourceUse After = ResourceUse();
+    EXPECT_LE(After.Heap, Before.Heap + HeapSlack);
+    EXPECT_EQ(After.Threads, Before.Threads);
+    EXPECT_EQ(After.Files, Before.Files);
+    ExpectRingMemory(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PowerCycles,
+                         testing::Values(TCycleDevice{"Simulated", false}, TCycleDevice{"AlsaNull", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// What the message loop would do next: posted events delivered, objects whose deletion was deferred deleted.
+void SettleEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Heap the toolkit itself keeps when a window is closed and shown again, Count times (Qt 6.4 keeps 100 to 150 bytes
+// each time it makes the closed window anew, still reachable at exit); measured on a plain window, not assumed.
+size_t ToolkitHeapForReopenedWindows(int Count)
+{
+    QWidget Window(nullptr, Qt::Window);
+    const auto Reopen = [&] {
+        Window.show();
+        SettleEvents();
+        Window.close();
+        SettleEvents();
+    };
+    Reopen();
+    const size_t Before = HeapInUse();
+    for (int Run = 0; Run < Count; ++Run)
+        Reopen();
+    const size_t After = HeapInUse();
+    return After > Before ? After - Before : 0;
+}
+
+class SetupOpenings : public FaultFixture {
+protected:
+    // Clicks "Setup..." and, once the dialog runs its modal loop, closes it with Escape as a user would.
+    void OpenAndClose()
+    {
+        bool Opened = false;
+        QObject Guard;  // drops the pending call should the dialog never open
+        QTimer::singleShot(0, &Guard, [&] {
+            auto* Dialog = Form->findChild<TSetupForm*>();
+            if (!Dialog || !Dialog->isVisible())
+                return;
+            Opened = true;
+            QTest::keyClick(Dialog->findChild<TEditBox*>("EditFormats"), Qt::Key_Escape);
+        });
+        QTest::mouseClick(Button("ButtonSetup"), Qt::LeftButton);
+        ASSERT_TRUE(Opened);
+        ASSERT_FALSE(Form->findChild<TSetupForm*>()->isVisible());
+        SettleEvents();
+    }
+};
+
+TEST_F(SetupOpenings, LeaveHeapThreadsAndFilesAsTheyWere)
+{
+    const size_t Toolkit = ToolkitHeapForReopenedWindows(Rounds);
+    UseDevices({StereoDevice()});
+    Open();
+    ASSERT_NO_FATAL_FAILURE(OpenAndClose());  // creates the dialog, kept hidden from then on
+    const TResourceUse Before = ResourceUse();
+    for (int Run = 0; Run < Rounds; ++Run)
+        ASSERT_NO_FATAL_FAILURE(OpenAndClose());
+    const TResourceUse After = ResourceUse();
+    EXPECT_LE(After.Heap, Before.Heap + Toolkit + HeapSlack);
+    EXPECT_EQ(After.Threads, Before.Threads);
+    EXPECT_EQ(After.Files, Before.Files);
+    EXPECT_EQ(Form->findChildren<TSetupForm*>().size(), 1);
+    EXPECT_TRUE(Button("PowerButton")->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// Device faults on the simulated device, driven through the main window: the tone goes on where it can, Power
+// stays usable, and no buffer is lost or kept.
+#include "FaultFixture.h"
+#include "ProcessProbes.h"
+
+namespace {
+
+class SimDeviceFault : public FaultFixture {
+protected:
+    void SetUp() override
+    {
+        UseDevices({StereoDevice()});
+        Open();
+    }
+
+    // The device's queue holds the engine's whole ring, in the order of its chain.
+    void ExpectWholeRingQueued() const
+    {
+        const std::vector<WAVEHDR*> Queued = Driver->Queued();
+        ASSERT_EQ(Queued.size(), RingBuffers);
+        // The header is the first field of its buffer record.
+        const auto* Link = reinterpret_cast<const TWaveBuffer*>(Queued.front());
+        for (const WAVEHDR* Header : Queued) {
+            ASSERT_NE(Link, nullptr);
+            EXPECT_EQ(&Link->Header, Header);
+            Link = Link->Next;
+        }
+        EXPECT_EQ(Link, nullptr);
+    }
+
+    // Stops, checks that everything was handed back, and starts again: the fault is gone with the run.
+    void ExpectPowerCycleRecovers()
+    {
+        PowerOff();
+        ExpectWindowShows(false);
+        ExpectRingMemory(false);
+        EXPECT_FALSE(Driver->IsOpen());
+        PowerOn();
+        ExpectWindowShows(true);
+        ExpectRingMemory(true);
+        ExpectWholeRingQueued();
+    }
+};
+
+// The notification thread is blocked while the device plays the whole ring dry; once it runs again, every
+// buffer comes back into the ring and the device plays on.
+TEST_F(SimDeviceFault, UnderrunBehindABlockedNotificationRecoversTheWholeRing)
+{
+    PowerOn();
+    ASSERT_EQ(Driver->Complete(3), 3u);
+    const size_t Underruns = Driver->Underruns();
+    const size_t Completions = Driver->Completions();
+    Driver->HoldCallbacks(true);
+    ASSERT_EQ(Driver->Complete(RingBuffers), RingBuffers);
+    EXPECT_TRUE(Driver->Queued().empty());
+    EXPECT_EQ(Driver->Underruns(), Underruns + 1);
+
+    Driver->HoldCallbacks(false);
+    ASSERT_TRUE(WaitUntil([&] { return Driver->Completions() == Completions + RingBuffers; }));
+    ExpectWholeRingQueued();
+    ASSERT_EQ(Driver->Complete(RingBuffers + 1), RingBuffers + 1);
+    ExpectWholeRingQueued();
+    ExpectWindowShows(true);
+    ExpectRingMemory(true);
+    ExpectPowerCycleRecovers();
+}
+
+// A device that stands still (the system suspended it) costs no CPU, and plays the same ring on when it resumes.
+TEST_F(SimDeviceFault, SuspendedDeviceIdlesAndPlaysOnWhenResumed)
+{
+    PowerOn();
+    ASSERT_EQ(Driver->Complete(2), 2u);
+    EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShare);
+    ASSERT_EQ(Driver->Complete(RingBuffers + 1), RingBuffers + 1);
+    ExpectWholeRingQueued();
+    ExpectWindowShows(true);
+    ExpectPowerCycleRecovers();
+}
+
+// A refused write leaves that one buffer out of the ring; the rest play on, and the stop releases it all the same.
+TEST_F(SimDeviceFault, RefusedWriteDropsOneBufferAndTheStopStillReleasesIt)
+{
+    PowerOn();
+    Driver->FailWrites(1);
+    ASSERT_EQ(Driver->Complete(1), 1u);
+    ASSERT_EQ(Driver->Complete(RingBuffers), RingBuffers);
+    EXPECT_EQ(Driver->Queued().size(), RingBuffers - 1);
+    ExpectWindowShows(true);
+    ExpectRingMemory(true);
+    ExpectPowerCycleRecovers();
+}
+
+// The device goes away while playing: every write fails from then on. The ring drains, nothing spins, the window
+// still offers Power, and a later start finds the device back.
+TEST_F(SimDeviceFault, DeviceThatVanishesWhilePlayingGoesQuietWithoutSpinning)
+{
+    PowerOn();
+    ASSERT_EQ(Driver->Complete(2), 2u);
+    Driver->FailWrites(SIZE_MAX);
+    Driver->SetPace(TSimPace::Free);
+    ASSERT_TRUE(WaitUntil([&] { return Driver->Queued().empty(); }));
+    const size_t Writes = Driver->Writes().size();
+    EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShare);
+    EXPECT_EQ(Driver->Writes().size(), Writes);
+    ExpectWindowShows(true);
+
+    Driver->SetPace(TSimPace::Manual);
+    Driver->FailWrites(0);
+    ExpectPowerCycleRecovers();
+}
+
+// A stop whose reset fails leaves output running as it was: the tone goes on and the controls stay locked until
+// a later stop succeeds.
+TEST_F(SimDeviceFault, FailedResetKeepsTheTonePlayingAndTheControlsLocked)
+{
+    PowerOn();
+    Driver->FailReset(true);
+    Power();
+    ExpectWindowShows(true);
+    ExpectRingMemory(true);
+    ASSERT_EQ(Driver->Complete(RingBuffers + 1), RingBuffers + 1);
+    ExpectWholeRingQueued();
+
+    Driver->FailReset(false);
+    ExpectPowerCycleRecovers();
+}
+
+TEST_F(SimDeviceFault, CloseWhileTheResetFailsStillEndsOutput)
+{
+    PowerOn();
+    Driver->FailReset(true);
+    EXPECT_TRUE(Form->close());
+    EXPECT_EQ(Form->CurrentEngine(), nullptr);
+    EXPECT_FALSE(Driver->IsOpen());
+}
+
+// A driver slow to stop delays Power off by its own delay only, even while the device keeps completing buffers.
+TEST_F(SimDeviceFault, HangingResetHoldsPowerOffForItsHangOnly)
+{
+    constexpr auto Hang = 400ms;
+    constexpr auto Margin = 2s;  // scheduling on a loaded machine; a stop that waits for anything else takes longer
+    PowerOn();
+    Driver->SetPace(TSimPace::Free);
+    Driver->HangReset(Hang);
+    const auto Start = std::chrono::steady_clock::now();
+    Power();
+    const auto Took = std::chrono::steady_clock::now() - Start;
+    EXPECT_GE(Took, Hang);
+    EXPECT_LT(Took, Hang + Margin);
+    ExpectWindowShows(false);
+    ExpectRingMemory(false);
+    EXPECT_FALSE(Driver->IsOpen());
+
+    Driver->SetPace(TSimPace::Manual);
+    Driver->HangReset(0ms);
+    PowerOn();
+    ExpectWholeRingQueued();
+}
+
+}  // namespace
