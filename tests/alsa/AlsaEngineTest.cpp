@@ -13,22 +13,6 @@
 
 namespace {
 
-// The ring's audio as the engine renders it from a start: buffer after buffer of the same length, each going on
-// from the end of the one before, the first from silence.
-std::vector<char> RingAudio(const TVarnel& Engine, size_t MinBytes)
-{
-    const auto Format = WaveFormatOf(Engine.Mode());
-    const TRingSize Ring = RingSize(Engine.PreBuffer(), Engine.Latency(), Format.Format);
-    std::vector<char> Audio;
-    std::vector<char> Buffer(Ring.BufferBytes);
-    TRenderState State{};
-    while (Audio.size() < MinBytes) {
-        RenderSine(Engine, Buffer.data(), Ring.BufferBytes / Format.Format.nBlockAlign, State);
-        Audio.insert(Audio.end(), Buffer.begin(), Buffer.end());
-    }
-    return Audio;
-}
-
 // Streams until the ring has turned, so that the capture holds buffers re-rendered and re-queued from within the
 // notification as well as the first ones.
 TEST(AlsaEngine, DeviceReceivesExactlyTheEnginesRendering)

@@ -16,21 +16,6 @@
 
 namespace {
 
-// The ring's audio as the engine renders it from a start: buffer after buffer, each going on from the one before.
-std::vector<char> RingAudio(const TVarnel& Engine, size_t MinBytes)
-{
-    const auto Format = WaveFormatOf(Engine.Mode());
-    const TRingSize Ring = RingSize(Engine.PreBuffer(), Engine.Latency(), Format.Format);
-    std::vector<char> Audio;
-    std::vector<char> Buffer(Ring.BufferBytes);
-    TRenderState State{};
-    while (Audio.size() < MinBytes) {
-        RenderSine(Engine, Buffer.data(), Ring.BufferBytes / Format.Format.nBlockAlign, State);
-        Audio.insert(Audio.end(), Buffer.begin(), Buffer.end());
-    }
-    return Audio;
-}
-
 // Reads a named pipe as a device's far end would, until it goes away and leaves the writer with a broken pipe.
 class TPipeListener {
 public:
