@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr double Tolerance = 1e-9;  // glided values reach their targets up to the rounding of the steps
+
 class EngineStress : public SimEngineTest {
 protected:
     EngineStress() : SimEngineTest(TSimPace::Free) {}
@@ -20,16 +22,19 @@ protected:
         while (Sim.Completions() < Count) std::this_thread::yield();
     }
 
+    void ChangeParameter(int I)
+    {
+        switch (I % 4) {
+        case 0: Engine->SetFrequency(100 + I % 1000); break;
+        case 1: Engine->SetLevel(-(I % 100)); break;
+        case 2: Engine->SetPhaseDif((I % 7) - 3.0); break;
+        default: Engine->SetPhaseOffset(I * 0.001); break;
+        }
+    }
+
     void ChangeParameters(int Count)
     {
-        for (int I = 0; I < Count; ++I) {
-            switch (I % 4) {
-            case 0: Engine->SetFrequency(100 + I % 1000); break;
-            case 1: Engine->SetLevel(-(I % 100)); break;
-            case 2: Engine->SetPhaseDif((I % 7) - 3.0); break;
-            default: Engine->SetPhaseOffset(I * 0.001); break;
-            }
-        }
+        for (int I = 0; I < Count; ++I) ChangeParameter(I);
     }
 };
 
@@ -37,8 +42,8 @@ TEST_F(EngineStress, StressParameterChangesLoseNoBuffer)
 {
     Start({8, 11025, 2});
     const size_t UnderrunsOfTheStart = Sim.Underruns();  // the device may run dry while the start still writes
-    ChangeParameters(100000);
-    WaitForCompletions(200);
+    // At least 100000 changes, and on until 200 buffers came back meanwhile; the device stops right after the last.
+    for (int I = 0; I < 100000 || Sim.Completions() < 200; ++I) ChangeParameter(I);
     Sim.SetPace(TSimPace::Manual);
 
     std::vector<DWORD_PTR> Indexes;
@@ -49,6 +54,18 @@ TEST_F(EngineStress, StressParameterChangesLoseNoBuffer)
     EXPECT_EQ(Sim.Underruns(), UnderrunsOfTheStart);
     const std::vector<TSimWrite> Writes = Sim.Writes();
     EXPECT_TRUE(std::all_of(Writes.begin(), Writes.end(), [](const TSimWrite& W) { return W.Accepted; }));
+
+    // The last change must not be lost to a race with a re-render: once the next completion is through, every
+    // buffer behind the playing one ends on the final parameters.
+    ASSERT_EQ(Sim.Complete(1), 1u);
+    const TPCMFormat Mode = Engine->Mode();
+    const std::vector<WAVEHDR*> Queued = Sim.Queued();
+    for (size_t I = 1; I < Queued.size(); ++I) {
+        const TRenderState& End = Engine->Buffers()[Queued[I]->dwUser].State;
+        EXPECT_NEAR(End.PhaseInc, PhaseIncrement(Mode.Rate, Engine->Frequency()), Tolerance) << "queue place " << I;
+        EXPECT_NEAR(End.Amp0, Amplitude(Mode.Bits, Engine->Level0()), Tolerance) << "queue place " << I;
+        EXPECT_NEAR(End.Phase1, Engine->PhaseOffset() + Engine->PhaseDif() / 2, Tolerance) << "queue place " << I;
+    }
 
     Engine->SetActive(false);
     EXPECT_FALSE(Engine->Active());
