@@ -1,44 +1,13 @@
 // Wave-out devices on ALSA: the playback PCMs ALSA lists, each open device fed by a worker thread of its own.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "WaveOut.h"
-
-// The longest prefix of Text that fits in MaxBytes bytes without splitting a UTF-8 character.
-std::string CutOnCharBoundary(std::string_view Text, size_t MaxBytes);
-
-// Keeps a PCM that takes data faster than real time (ALSA's null plugin) from running ahead of the clock.
-// A device that blocks by itself never waits here: each time it reports itself full, the estimate follows it.
-class TPaceClock {
-public:
-    using TTime = std::chrono::steady_clock::time_point;
-
-    // BufferFrames: what the device holds; SlackFrames: how far beyond that a write may go before it waits.
-    TPaceClock(uint32_t Rate, int64_t BufferFrames, int64_t SlackFrames);
-
-    // The device is empty at Now, Written frames having been written in all.
-    void Restart(TTime Now, int64_t Written);
-    // The device just refused more: it holds a full buffer of the Written frames.
-    void DeviceFull(TTime Now, int64_t Written);
-    // When the next frames may go out, Written having been written; Now or earlier means at once.
-    TTime NextWrite(TTime Now, int64_t Written);
-
-private:
-    int64_t PlayedAt(TTime Time) const;
-
-    double Rate;  // frames per second
-    int64_t BufferFrames;
-    int64_t SlackFrames;
-    TTime AnchorTime{};
-    int64_t AnchorPlayed = 0;  // frames played by AnchorTime
-};
 
 class TAlsaStream;
 

@@ -16,8 +16,6 @@ constexpr size_t FieldScratch = 16;
 // The printed list never grows beyond this many characters.
 constexpr size_t TextLimit = 1024;
 
-constexpr std::array<int32_t, 5> StandardRates{11025, 22050, 44100, 48000, 96000};  // Hz, capability order
-
 std::string_view ScratchField(std::string_view Field) { return Field.size() >= FieldScratch ? std::string_view{} : Field; }
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
@@ -204,10 +202,9 @@ void MakeWaveFormat(WAVEFORMATEXTENSIBLE& Format, const TPCMFormat& Mode, uint32
 
 int FormatCapsBit(const TPCMFormat& Mode)
 {
-    const auto Rate = std::find(StandardRates.begin(), StandardRates.end(), Mode.Rate);
-    if (Rate == StandardRates.end()) return -1;
-    if ((Mode.Bits != 8 && Mode.Bits != 16) || (Mode.Channels != 1 && Mode.Channels != 2)) return -1;
-    return 4 * static_cast<int>(Rate - StandardRates.begin()) + Mode.Bits / 4 + Mode.Channels - 3;
+    if (Mode.Rate <= 0 || Mode.Bits <= 0 || Mode.Channels <= 0) return -1;
+    return StandardFormatBit(static_cast<uint32_t>(Mode.Rate), static_cast<uint32_t>(Mode.Bits),
+                             static_cast<uint32_t>(Mode.Channels));
 }
 
 bool IsFormatSupported(uint32_t DeviceID, const TPCMFormat& Mode)

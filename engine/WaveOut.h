@@ -1,6 +1,7 @@
 // Wave-out device contract: the records, constants and eight calls through which the engine reaches audio.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -99,6 +100,19 @@ struct WAVEHDR {
     WAVEHDR* lpNext;
     DWORD_PTR reserved;
 };
+
+// The rates of the capabilities' standard-format bits, in bit order; Hz.
+inline constexpr std::array<uint32_t, 5> StandardRates{11025, 22050, 44100, 48000, 96000};
+
+// Bit index 0..19 of WAVEOUTCAPSA::dwFormats for 8- or 16-bit mono or stereo at a standard rate; -1 for any
+// other layout, which has no bit. Four bits a rate: 8-bit mono, 8-bit stereo, 16-bit mono, 16-bit stereo.
+constexpr int StandardFormatBit(uint32_t Rate, uint32_t Bits, uint32_t Channels)
+{
+    if ((Bits != 8 && Bits != 16) || (Channels != 1 && Channels != 2)) return -1;
+    for (size_t I = 0; I < StandardRates.size(); ++I)
+        if (StandardRates[I] == Rate) return static_cast<int>(4 * I + Bits / 4 + Channels - 3);
+    return -1;
+}
 
 // PCM sub-format {00000001-0000-0010-8000-00AA00389B71}.
 constexpr GUID KSDATAFORMAT_SUBTYPE_PCM = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};

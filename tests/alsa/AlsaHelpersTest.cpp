@@ -4,7 +4,8 @@
 #include <chrono>
 #include <string>
 
-#include "AlsaWaveOut.h"
+#include "AlsaDevices.h"
+#include "PaceClock.h"
 
 namespace {
 

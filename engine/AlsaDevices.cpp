@@ -1,0 +1,175 @@
+// ALSA's playback PCMs as wave-out devices: hint enumeration, capabilities and the mapping of wave formats.
+#include "AlsaDevices.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr size_t NameBytes = sizeof(WAVEOUTCAPSA::szPname) - 1;
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Plugin libraries (libjack without its server, for one) print straight to stderr, past ALSA's error handler.
+// PCMs are opened on the window thread only, which prints nothing of its own meanwhile.
+class TQuietStderr {
+public:
+    TQuietStderr()
+    {
+        std::fflush(stderr);
+        const int Null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (Null < 0)
+            return;
+        Saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (Saved >= 0)
+            dup2(Null, STDERR_FILENO);
+        close(Null);
+    }
+    ~TQuietStderr()
+    {
+        if (Saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(Saved, STDERR_FILENO);
+        close(Saved);
+    }
+    TQuietStderr(const TQuietStderr&) = delete;
+    TQuietStderr& operator=(const TQuietStderr&) = delete;
+
+private:
+    int Saved = -1;
+};
+
+std::optional<snd_pcm_format_t> SampleFormatOf(unsigned Bits)
+{
+    switch (Bits) {
+    case 8: return SND_PCM_FORMAT_U8;
+    case 16: return SND_PCM_FORMAT_S16_LE;
+    case 24: return SND_PCM_FORMAT_S24_3LE;
+    case 32: return SND_PCM_FORMAT_S32_LE;
+    default: return std::nullopt;
+    }
+}
+
+bool IsPcmSubFormat(const WAVEFORMATEX& Format)
+{
+    if (Format.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX))
+        return false;
+    const auto& Extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(Format);
+    return std::memcmp(&Extensible.SubFormat, &KSDATAFORMAT_SUBTYPE_PCM, sizeof(GUID)) == 0
+           && Extensible.Samples.wValidBitsPerSample == Format.wBitsPerSample;
+}
+
+uint32_t StandardFormats(snd_pcm_t* Pcm)
+{
+    uint32_t Mask = 0;
+    for (const uint32_t Rate : StandardRates)
+        for (const unsigned Bits : {8u, 16u})
+            for (const unsigned Channels : {1u, 2u})
+                if (Accepts(Pcm, {*SampleFormatOf(Bits), Channels, Rate, Channels * Bits / 8}))
+                    Mask |= 1u << StandardFormatBit(Rate, Bits, Channels);
+    return Mask;
+}
+
+// Mono or stereo, the channel counts the program plays; 0 when the PCM tells none.
+uint16_t PlayableChannels(snd_pcm_t* Pcm)
+{
+    snd_pcm_hw_params_t* Params;
+    snd_pcm_hw_params_alloca(&Params);
+    unsigned Most = 0;
+    if (snd_pcm_hw_params_any(Pcm, Params) < 0 || snd_pcm_hw_params_get_channels_max(Params, &Most) < 0)
+        return 0;
+    return static_cast<uint16_t>(std::min(Most, 2u));
+}
+
+std::optional<std::string> HintValue(void* Hint, const char* Id)
+{
+    std::unique_ptr<char, decltype(&free)> Value(snd_device_name_get_hint(Hint, Id), free);
+    return Value ? std::optional<std::string>(Value.get()) : std::nullopt;
+}
+
+}  // namespace
+
+void SilenceAlsa() { snd_lib_error_set_handler(IgnoreAlsaError); }
+
+int OpenPlayback(const std::string& PcmName, TPcm& Pcm)
+{
+    const TQuietStderr Quiet;
+    snd_pcm_t* Opened = nullptr;
+    const int Error = snd_pcm_open(&Opened, PcmName.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    Pcm.reset(Error == 0 ? Opened : nullptr);
+    return Error;
+}
+
+std::optional<TSampleSpec> SampleSpecOf(const WAVEFORMATEX* Format)
+{
+    if (!Format)
+        return std::nullopt;
+    const bool Pcm = Format->wFormatTag == WAVE_FORMAT_PCM
+                     || (Format->wFormatTag == WAVE_FORMAT_EXTENSIBLE && IsPcmSubFormat(*Format));
+    const auto SampleFormat = SampleFormatOf(Format->wBitsPerSample);
+    const unsigned FrameBytes = Format->nChannels * Format->wBitsPerSample / 8u;
+    if (!Pcm || !SampleFormat || Format->nChannels == 0 || Format->nSamplesPerSec == 0
+        || Format->nBlockAlign != FrameBytes || Format->nAvgBytesPerSec != Format->nSamplesPerSec * FrameBytes)
+        return std::nullopt;
+    return TSampleSpec{*SampleFormat, Format->nChannels, Format->nSamplesPerSec, FrameBytes};
+}
+
+bool RestrictTo(snd_pcm_t* Pcm, snd_pcm_hw_params_t* Params, const TSampleSpec& Spec)
+{
+    return snd_pcm_hw_params_set_rate_resample(Pcm, Params, 0) == 0
+           && snd_pcm_hw_params_set_access(Pcm, Params, SND_PCM_ACCESS_RW_INTERLEAVED) == 0
+           && snd_pcm_hw_params_set_format(Pcm, Params, Spec.Format) == 0
+           && snd_pcm_hw_params_set_channels(Pcm, Params, Spec.Channels) == 0
+           && snd_pcm_hw_params_set_rate(Pcm, Params, Spec.Rate, 0) == 0;
+}
+
+bool Accepts(snd_pcm_t* Pcm, const TSampleSpec& Spec)
+{
+    snd_pcm_hw_params_t* Params;
+    snd_pcm_hw_params_alloca(&Params);
+    return snd_pcm_hw_params_any(Pcm, Params) >= 0 && RestrictTo(Pcm, Params, Spec);
+}
+
+std::vector<std::string> PlaybackHints()
+{
+    SilenceAlsa();
+    void** Hints = nullptr;
+    if (snd_device_name_hint(-1, "pcm", &Hints) < 0)
+        return {};
+    std::vector<std::string> Names;
+    for (void** Hint = Hints; *Hint; ++Hint) {
+        const auto Name = HintValue(*Hint, "NAME");
+        const auto Direction = HintValue(*Hint, "IOID");
+        if (Name && (!Direction || *Direction == "Output"))
+            Names.push_back(*Name);
+    }
+    snd_device_name_free_hint(Hints);
+    return Names;
+}
+
+WAVEOUTCAPSA CapsOf(const std::string& PcmName, snd_pcm_t* Pcm)
+{
+    WAVEOUTCAPSA Caps{};
+    const std::string Shown = CutOnCharBoundary(PcmName, NameBytes);
+    std::memcpy(Caps.szPname, Shown.data(), Shown.size());
+    Caps.dwFormats = StandardFormats(Pcm);
+    Caps.wChannels = PlayableChannels(Pcm);
+    return Caps;
+}
+
+std::string CutOnCharBoundary(std::string_view Text, size_t MaxBytes)
+{
+    if (Text.size() <= MaxBytes)
+        return std::string(Text);
+    size_t End = MaxBytes;
+    // Text[End] is the first byte left out; a continuation byte there means its character would be split.
+    while (End > 0 && (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80)
+        --End;
+    return std::string(Text.substr(0, End));
+}
+

@@ -1,0 +1,79 @@
+// One open ALSA PCM fed by a worker thread of its own: the queue of wave-out headers and their notifications.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "AlsaDevices.h"
+#include "PaceClock.h"
+#include "WaveOut.h"
+
+// The sizes ALSA settled on for an open PCM.
+struct TDeviceBuffer {
+    snd_pcm_uframes_t BufferFrames;
+    snd_pcm_uframes_t PeriodFrames;
+};
+
+// Sets the PCM up for streaming Spec as it is, with the device buffer the stream wants; nullopt when it can't.
+std::optional<TDeviceBuffer> Configure(snd_pcm_t* Pcm, const TSampleSpec& Spec);
+
+// One open PCM and the worker that writes its queued headers in order. Headers are linked through lpNext,
+// so queueing allocates nothing.
+class TAlsaStream {
+public:
+    TAlsaStream(TPcm Device, const TSampleSpec& Spec, const TDeviceBuffer& Sizes, TWaveOutProc Callback,
+                DWORD_PTR Instance);
+    ~TAlsaStream();
+    TAlsaStream(const TAlsaStream&) = delete;
+    TAlsaStream& operator=(const TAlsaStream&) = delete;
+
+    HWAVEOUT Handle() { return reinterpret_cast<HWAVEOUT>(this); }
+    MMRESULT Queue(WAVEHDR& Header);
+    MMRESULT Reset();
+    // Succeeds when nothing is queued; the worker ends then and the device may be released.
+    MMRESULT PrepareClose();
+    uint64_t Xruns() const { return XrunCount.load(std::memory_order_relaxed); }
+
+private:
+    enum class TOutcome { Written, Stopped, Failed };
+
+    bool OnWorkerThread() const { return std::this_thread::get_id() == Worker.get_id(); }
+    void Run();
+    TOutcome WriteHeader(const WAVEHDR& Header);
+    TOutcome WriteFrames(const char* Data, snd_pcm_uframes_t Frames);
+    int WaitForRoom();
+    bool Recover(int Error);
+    bool PaceWrite();
+    void Finish(WAVEHDR& Header, TOutcome Outcome, std::unique_lock<std::mutex>& Held);
+    WAVEHDR* TakeQueue();
+    void Notify(WAVEHDR& Header);
+
+    const TPcm Pcm;
+    const TSampleSpec Spec;
+    const snd_pcm_uframes_t PeriodFrames;
+    const TWaveOutProc Callback;
+    const DWORD_PTR Instance;
+
+    std::mutex Lock;
+    std::condition_variable Wake;  // the worker: a header came, a stop was asked for
+    std::condition_variable Idle;  // a stop in progress: the worker put its header down
+    WAVEHDR* Head = nullptr;       // the header being written, then those behind it
+    WAVEHDR* Tail = nullptr;
+    bool Writing = false;          // the worker is writing Head
+    bool Notifying = false;        // the worker is inside the callback
+    bool Failed = false;           // the device refused a write; it takes no more
+    bool Closing = false;
+    std::atomic<bool> Stopping{false};  // read by the worker between writes without the lock
+
+    // Worker side; Reset touches them only while the worker is parked.
+    TPaceClock Clock;
+    int64_t Written = 0;  // frames handed to ALSA since the device was opened
+    std::atomic<uint64_t> XrunCount{0};
+
+    std::thread Worker;  // started last, once everything above is set
+};
+
