@@ -2,6 +2,9 @@
 // suspends, paces PCMs that take data faster than real time, and hands each played header back.
 #include "AlsaStream.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -9,12 +12,19 @@ namespace {
 
 using std::chrono::steady_clock;
 
-// The device queue is one short engine buffer long, so that a re-rendered buffer is heard soon; five periods
-// leave the worker room for scheduling delays and for a notification that re-renders the whole ring.
-constexpr unsigned PeriodMicroseconds = 10000;
+// The device buffer is at most one engine buffer (50 ms at the shortest latency), so that a re-rendered buffer
+// is heard from the next engine buffer on, plus what a sound server holds beyond it. Each period costs a
+// wake-up of the worker (avail_min is one period), and through a sound-server plugin more. Measured through
+// `default` into PulseAudio, 48 kHz 16-bit stereo (bench_alsa): a 50 ms buffer in 16.7 ms periods costs about
+// three wake-ups a period in all (the plugin's thread takes the server's request, the worker writes, the
+// plugin's thread sends), 182 a second and 1.1 % of a core; 33 ms periods in a 100 ms buffer would cost 113 and
+// 0.51 %, 50 ms periods in 150 ms 61 and 0.45 %, each heard that much later. So as few periods as the PCM takes
+// in the 50 ms: a card (`hw`, `plughw`) needs two to play safely (25 ms each: while one plays the other is
+// refilled, 40 wake-ups a second); a plugin PCM may take one (ALSA's null: one 50 ms period, 20 a second),
+// and the pulse plugin takes no fewer than three.
 constexpr unsigned BufferMicroseconds = 50000;
-// Longest single wait on the device, so that a stop request is seen within this time.
-constexpr int WaitMilliseconds = 50;
+constexpr unsigned CardPeriods = 2;
+constexpr unsigned PluginPeriods = 1;
 
 // Tries Change on a copy of Params and keeps it only when ALSA agrees, so a refused wish changes nothing.
 template <typename TChange>
@@ -27,6 +37,57 @@ void TryRefine(snd_pcm_hw_params_t* Params, TChange Change)
         snd_pcm_hw_params_copy(Params, Trial);
 }
 
+// A sound card plays the PCM: a hardware PCM itself, or a plugin chain that ends at a card, which ALSA reports
+// through the card of the PCM's info (a sound-server or null plugin has none).
+bool PlaysOnCard(snd_pcm_t* Pcm)
+{
+    if (snd_pcm_type(Pcm) == SND_PCM_TYPE_HW)
+        return true;
+    snd_pcm_info_t* Info;
+    snd_pcm_info_alloca(&Info);
+    return snd_pcm_info(Pcm, Info) == 0 && snd_pcm_info_get_card(Info) >= 0;
+}
+
+// The worker wakes when a period has room, and a stopped device starts once the first period is queued.
+bool SetWakeAndStart(snd_pcm_t* Pcm, snd_pcm_uframes_t PeriodFrames)
+{
+    snd_pcm_sw_params_t* Params;
+    snd_pcm_sw_params_alloca(&Params);
+    return snd_pcm_sw_params_current(Pcm, Params) == 0
+        && snd_pcm_sw_params_set_avail_min(Pcm, Params, PeriodFrames) == 0
+        && snd_pcm_sw_params_set_start_threshold(Pcm, Params, PeriodFrames) == 0
+        && snd_pcm_sw_params(Pcm, Params) == 0;
+}
+
+// What an error condition on the PCM's descriptors means: an underrun or a suspend is recovered, the rest is final.
+int ErrorOfState(snd_pcm_t* Pcm)
+{
+    switch (snd_pcm_state(Pcm)) {
+    case SND_PCM_STATE_XRUN:
+        return -EPIPE;
+    case SND_PCM_STATE_SUSPENDED:
+        return -ESTRPIPE;
+    default:
+        return -EIO;
+    }
+}
+
+// The wake-up descriptor first, then room for the PCM's own, which are read anew before each wait.
+std::vector<pollfd> PollSetFor(snd_pcm_t* Pcm, const TWakeUp& WakeUp)
+{
+    std::vector<pollfd> Set(1 + std::max(snd_pcm_poll_descriptors_count(Pcm), 0));
+    Set[0] = {WakeUp.Descriptor(), POLLIN, 0};
+    return Set;
+}
+
+// A wait as ppoll takes it.
+timespec TimespecOf(steady_clock::duration Wait)
+{
+    const auto Seconds = std::chrono::floor<std::chrono::seconds>(Wait);
+    return {static_cast<time_t>(Seconds.count()),
+            static_cast<long>(std::chrono::nanoseconds(Wait - Seconds).count())};
+}
+
 }  // namespace
 
 std::optional<TDeviceBuffer> Configure(snd_pcm_t* Pcm, const TSampleSpec& Spec)
@@ -35,24 +96,51 @@ std::optional<TDeviceBuffer> Configure(snd_pcm_t* Pcm, const TSampleSpec& Spec)
     snd_pcm_hw_params_alloca(&Params);
     if (snd_pcm_hw_params_any(Pcm, Params) < 0 || !RestrictTo(Pcm, Params, Spec))
         return std::nullopt;
-    TryRefine(Params, [Pcm](snd_pcm_hw_params_t* Trial) {
-        unsigned Period = PeriodMicroseconds;
-        return snd_pcm_hw_params_set_period_time_near(Pcm, Trial, &Period, nullptr);
+    const snd_pcm_uframes_t Buffer = static_cast<uint64_t>(Spec.Rate) * BufferMicroseconds / 1000000;
+    const unsigned Periods = PlaysOnCard(Pcm) ? CardPeriods : PluginPeriods;
+    TryRefine(Params, [Pcm, Buffer](snd_pcm_hw_params_t* Trial) {
+        snd_pcm_uframes_t Most = Buffer;
+        return snd_pcm_hw_params_set_buffer_size_max(Pcm, Trial, &Most);
     });
-    TryRefine(Params, [Pcm](snd_pcm_hw_params_t* Trial) {
-        unsigned Buffer = BufferMicroseconds;
-        return snd_pcm_hw_params_set_buffer_time_near(Pcm, Trial, &Buffer, nullptr);
+    TryRefine(Params, [Pcm, Periods](snd_pcm_hw_params_t* Trial) {
+        unsigned Least = Periods;
+        return snd_pcm_hw_params_set_periods_min(Pcm, Trial, &Least, nullptr);
+    });
+    TryRefine(Params, [Pcm, Periods](snd_pcm_hw_params_t* Trial) {
+        unsigned Near = Periods;
+        return snd_pcm_hw_params_set_periods_near(Pcm, Trial, &Near, nullptr);
+    });
+    TryRefine(Params, [Pcm, Buffer](snd_pcm_hw_params_t* Trial) {
+        snd_pcm_uframes_t Near = Buffer;
+        return snd_pcm_hw_params_set_buffer_size_near(Pcm, Trial, &Near);
     });
     TDeviceBuffer Sizes{};
     if (snd_pcm_hw_params(Pcm, Params) < 0 || snd_pcm_get_params(Pcm, &Sizes.BufferFrames, &Sizes.PeriodFrames) < 0
-        || Sizes.PeriodFrames == 0)
+        || Sizes.PeriodFrames == 0 || !SetWakeAndStart(Pcm, Sizes.PeriodFrames))
         return std::nullopt;
     return Sizes;
+}
+
+TWakeUp::TWakeUp() : Fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+TWakeUp::~TWakeUp()
+{
+    if (Fd >= 0)
+        ::close(Fd);
+}
+
+void TWakeUp::Ring() { ::eventfd_write(Fd, 1); }
+
+void TWakeUp::Clear()
+{
+    eventfd_t Rings;
+    ::eventfd_read(Fd, &Rings);
 }
 
 TAlsaStream::TAlsaStream(TPcm Device, const TSampleSpec& Spec, const TDeviceBuffer& Sizes, TWaveOutProc Callback,
                          DWORD_PTR Instance)
     : Pcm(std::move(Device)), Spec(Spec), PeriodFrames(Sizes.PeriodFrames), Callback(Callback), Instance(Instance),
+      PollSet(PollSetFor(Pcm.get(), WakeUp)), Failed(!WakeUp.Valid()),
       Clock(Spec.Rate, static_cast<int64_t>(Sizes.BufferFrames), static_cast<int64_t>(Sizes.PeriodFrames)),
       Worker(&TAlsaStream::Run, this)
 {
@@ -67,7 +155,7 @@ TAlsaStream::~TAlsaStream()
         Stopping = true;
     }
     snd_pcm_drop(Pcm.get());
-    Wake.notify_all();
+    WakeUp.Ring();
     Worker.join();
 }
 
@@ -84,7 +172,8 @@ MMRESULT TAlsaStream::Queue(WAVEHDR& Header)
     Header.lpNext = nullptr;
     (Tail ? Tail->lpNext : Head) = &Header;
     Tail = &Header;
-    Wake.notify_all();
+    if (Parked)
+        WakeUp.Ring();  // a busy worker comes to the new header by itself
     return MMSYSERR_NOERROR;
 }
 
@@ -97,7 +186,7 @@ MMRESULT TAlsaStream::Reset()
         Stopping = true;
     }
     snd_pcm_drop(Pcm.get());
-    Wake.notify_all();
+    WakeUp.Ring();
     WAVEHDR* HandedBack;
     {
         std::unique_lock Held(Lock);
@@ -141,11 +230,14 @@ void TAlsaStream::Notify(WAVEHDR& Header)
 
 void TAlsaStream::Run()
 {
+    if (!WakeUp.Valid())
+        return;  // nothing could wake it; the stream takes no header (Failed)
     std::unique_lock Held(Lock);
-    for (;;) {
-        Wake.wait(Held, [this] { return Closing || (Head && !Stopping && !Failed); });
-        if (Closing)
-            return;
+    while (!Closing) {
+        if (!Head || Stopping || Failed) {
+            Park(Held);
+            continue;
+        }
         WAVEHDR& Header = *Head;
         Writing = true;
         Held.unlock();
@@ -155,6 +247,16 @@ void TAlsaStream::Run()
         Finish(Header, Outcome, Held);
         Idle.notify_all();
     }
+}
+
+// Nothing to write: sleeps until rung for a header, a stop or the close.
+void TAlsaStream::Park(std::unique_lock<std::mutex>& Held)
+{
+    Parked = true;
+    Held.unlock();
+    Sleep(0, nullptr);
+    Held.lock();
+    Parked = false;
 }
 
 // Head leaves the queue once written in full, and is handed back outside the lock, so that the callback may
@@ -184,36 +286,63 @@ TAlsaStream::TOutcome TAlsaStream::WriteHeader(const WAVEHDR& Header)
     return WriteFrames(Header.lpData, Header.dwBufferLength / Spec.FrameBytes);
 }
 
-// Writes in pieces of one period at most, so that the stop flag is looked at often.
+// Fills the device as far as it has room, in pieces of one period at most, and sleeps while it is full.
 TAlsaStream::TOutcome TAlsaStream::WriteFrames(const char* Data, snd_pcm_uframes_t Frames)
 {
     while (Frames > 0) {
-        if (!PaceWrite())
-            return TOutcome::Stopped;
-        const snd_pcm_uframes_t Piece = std::min(Frames, PeriodFrames);
-        const snd_pcm_sframes_t Done = snd_pcm_writei(Pcm.get(), Data, Piece);
         if (Stopping)
             return TOutcome::Stopped;
-        if (Done > 0) {
-            Data += Done * Spec.FrameBytes;
-            Frames -= Done;
-            Written += Done;
-        }
-        int Error = Done < 0 ? static_cast<int>(Done) : 0;
-        if (Error == -EAGAIN || (Done >= 0 && static_cast<snd_pcm_uframes_t>(Done) < Piece))
+        const snd_pcm_sframes_t Room = snd_pcm_avail_update(Pcm.get());
+        int Error = Room < 0 ? static_cast<int>(Room) : 0;
+        if (Room == 0)
             Error = WaitForRoom();
+        else if (Room > 0)
+            Error = WritePiece(Data, Frames, static_cast<snd_pcm_uframes_t>(Room));
         if (Error < 0 && !Stopping && !Recover(Error))
             return TOutcome::Failed;
     }
     return TOutcome::Written;
 }
 
-// The device is full: it sets the pace now. Waits in bounded steps, so that a stop is never missed for long.
+// Writes what fits of one period, once the clock lets it go; 0, or the error of the write.
+int TAlsaStream::WritePiece(const char*& Data, snd_pcm_uframes_t& Frames, snd_pcm_uframes_t Room)
+{
+    const snd_pcm_uframes_t Piece = std::min({Frames, PeriodFrames, Room});
+    if (!PaceWrite(Piece))
+        return 0;  // stopped meanwhile
+    const snd_pcm_sframes_t Done = snd_pcm_writei(Pcm.get(), Data, Piece);
+    if (Done == -EAGAIN)
+        return WaitForRoom();
+    if (Done < 0)
+        return static_cast<int>(Done);
+    Data += Done * Spec.FrameBytes;
+    Frames -= Done;
+    Written += Done;
+    return 0;
+}
+
+// The device is full: it sets the pace now. Sleeps until it has room for a period (its avail_min) or the stream
+// is rung; 0, or what went wrong with the device.
 int TAlsaStream::WaitForRoom()
 {
     Clock.DeviceFull(steady_clock::now(), Written);
-    const int Ready = snd_pcm_wait(Pcm.get(), WaitMilliseconds);
-    return Ready < 0 ? Ready : 0;
+    const int Count = snd_pcm_poll_descriptors(Pcm.get(), &PollSet[1], static_cast<unsigned>(PollSet.size() - 1));
+    if (Count < 0)
+        return Count;
+    Sleep(static_cast<nfds_t>(Count), nullptr);
+    unsigned short Events = 0;
+    const int Error = snd_pcm_poll_descriptors_revents(Pcm.get(), &PollSet[1], static_cast<unsigned>(Count), &Events);
+    if (Error < 0)
+        return Error;
+    return Events & (POLLERR | POLLNVAL) ? ErrorOfState(Pcm.get()) : 0;
+}
+
+// The worker's only way to sleep: in poll on the wake-up descriptor and the first DeviceDescriptors of the PCM's,
+// until one is ready or Timeout passes (none when null). The rings are taken off; the flags say what they meant.
+void TAlsaStream::Sleep(nfds_t DeviceDescriptors, const timespec* Timeout)
+{
+    if (::ppoll(PollSet.data(), 1 + DeviceDescriptors, Timeout, nullptr) > 0 && PollSet[0].revents)
+        WakeUp.Clear();
 }
 
 // The one place that gets playback going again after an underrun or a suspend; other errors are final.
@@ -226,11 +355,15 @@ bool TAlsaStream::Recover(int Error)
     return true;
 }
 
-// Sleeps until the clock lets the next piece go; false when a stop came meanwhile.
-bool TAlsaStream::PaceWrite()
+// Sleeps until the clock lets Frames more go; false when a stop came meanwhile. Only a device that takes data
+// faster than real time ever waits here: one that blocks by itself is full before the clock holds it back.
+bool TAlsaStream::PaceWrite(snd_pcm_uframes_t Frames)
 {
-    const auto Due = Clock.NextWrite(steady_clock::now(), Written);
-    std::unique_lock Held(Lock);
-    return !Wake.wait_until(Held, Due, [this] { return Stopping.load(); });
+    const auto Now = steady_clock::now();
+    const auto Due = Clock.NextWrite(Now, Written, static_cast<int64_t>(Frames));
+    if (Due > Now) {
+        const timespec Wait = TimespecOf(Due - Now);
+        Sleep(0, &Wait);
+    }
+    return !Stopping;
 }
-

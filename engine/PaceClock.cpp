@@ -18,16 +18,16 @@ void TPaceClock::DeviceFull(TTime Now, int64_t Written)
     AnchorPlayed = Written - BufferFrames;
 }
 
-TPaceClock::TTime TPaceClock::NextWrite(TTime Now, int64_t Written)
+TPaceClock::TTime TPaceClock::NextWrite(TTime Now, int64_t Written, int64_t Frames)
 {
     // A device cannot have played more than it was given: it ran dry and starts again from now.
     if (PlayedAt(Now) > Written)
         Restart(Now, Written);
-    const int64_t MustHavePlayed = Written - BufferFrames - SlackFrames;
+    const int64_t MustHavePlayed = Written + Frames - BufferFrames - SlackFrames;
     if (MustHavePlayed <= PlayedAt(Now))
         return Now;
     const std::chrono::duration<double> Wait((MustHavePlayed - AnchorPlayed) / Rate);
-    return AnchorTime + std::chrono::duration_cast<std::chrono::steady_clock::duration>(Wait);
+    return AnchorTime + std::chrono::ceil<std::chrono::steady_clock::duration>(Wait);  // never before it is due
 }
 
 int64_t TPaceClock::PlayedAt(TTime Time) const

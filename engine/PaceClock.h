@@ -10,15 +10,16 @@ class TPaceClock {
 public:
     using TTime = std::chrono::steady_clock::time_point;
 
-    // BufferFrames: what the device holds; SlackFrames: how far beyond that a write may go before it waits.
+    // BufferFrames: what the device holds; SlackFrames: how far beyond that the writes may run ahead of the
+    // estimate, so that a device which blocks by itself is never held back by the estimate's error.
     TPaceClock(uint32_t Rate, int64_t BufferFrames, int64_t SlackFrames);
 
     // The device is empty at Now, Written frames having been written in all.
     void Restart(TTime Now, int64_t Written);
     // The device just refused more: it holds a full buffer of the Written frames.
     void DeviceFull(TTime Now, int64_t Written);
-    // When the next frames may go out, Written having been written; Now or earlier means at once.
-    TTime NextWrite(TTime Now, int64_t Written);
+    // When Frames more frames may go out, Written having been written; Now or earlier means at once.
+    TTime NextWrite(TTime Now, int64_t Written, int64_t Frames);
 
 private:
     int64_t PlayedAt(TTime Time) const;

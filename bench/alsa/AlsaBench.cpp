@@ -1,25 +1,56 @@
-// ALSA device layer costs: listing the devices, steady streaming through `null`, and the longest notification.
+// ALSA device layer costs: listing the devices, playing a tone (and peers doing the same), the longest notification.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "AlsaWaveOut.h"
 #include "FmtPCM.h"
+#include "ProcessCost.h"
 #include "VarnelWave.h"
 
 namespace {
 
 const TPCMFormat HighMode{24, 96000, 2};
-constexpr double AudioSecondsPerRound = 1.0;
+const TPCMFormat CommonMode{16, 48000, 2};
+constexpr auto WarmUp = std::chrono::seconds(1);  // past the start, which renders the ring and opens the stream
 
-double ProcessCpuSeconds()
+// The PCM that the playback benchmarks play through, and how long each measures: `null` (which the stream
+// paces) for a second by default, as in CI; by hand for example VARNEL_BENCH_PCM=default VARNEL_BENCH_SECONDS=20.
+std::string BenchPcm()
 {
-    timespec Time{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Time);
-    return Time.tv_sec + Time.tv_nsec * 1e-9;
+    const char* Name = std::getenv("VARNEL_BENCH_PCM");
+    return Name && *Name ? Name : "null";
+}
+
+std::chrono::duration<double> Window()
+{
+    const char* Seconds = std::getenv("VARNEL_BENCH_SECONDS");
+    return std::chrono::duration<double>(Seconds && *Seconds ? std::atof(Seconds) : 1.0);
+}
+
+// Varnel's cost at CommonMode in this run, for the peers' ratios.
+std::optional<TProcessCost> VarnelCommonCost;
+
+void ReportCost(benchmark::State& State, const TProcessCost& Cost)
+{
+    State.counters["cpu_per_audio_s"] = Cost.CpuShare;
+    State.counters["wakeups_per_s"] = Cost.WakeupsPerSecond;
+}
+
+// What process Pid (0: this one) costs over the window; nullopt when a reading failed.
+std::optional<TProcessCost> MeasureWindow(pid_t Pid)
+{
+    const auto Before = ReadProcessCount(Pid);
+    std::this_thread::sleep_for(Window());
+    const auto After = ReadProcessCount(Pid);
+    if (!Before || !After)
+        return std::nullopt;
+    return CostBetween(*Before, *After);
 }
 
 // Every hinted PCM is opened once; the program does this at start.
@@ -32,32 +63,78 @@ void BM_ListDevices(benchmark::State& State)
 }
 BENCHMARK(BM_ListDevices)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Process CPU time per second of audio while the engine streams 96 kHz 24-bit stereo with default ring settings.
-void BM_StreamNull96k24(benchmark::State& State)
+// The engine plays a tone with its default ring (50 ms buffers) through the PCM in real time: CPU seconds per
+// second of audio and wake-ups per second of the whole process, every thread counted.
+void BM_PlayTone(benchmark::State& State, TPCMFormat Mode)
 {
-    TAlsaWaveOut Driver(std::vector<std::string>{"null"});
+    TAlsaWaveOut Driver(std::vector<std::string>{BenchPcm()});
     UseWaveOutDriver(&Driver);
     {
         TVarnel Engine;
         Engine.SelectDevice(0);
-        Engine.SetMode(HighMode);
+        Engine.SetMode(Mode);
         Engine.SetActive(true);
         if (!Engine.Active())
-            State.SkipWithError("the null PCM did not open");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // past the start, which renders the ring
-        double Cpu = 0;
+            State.SkipWithError("the PCM did not open");
+        std::this_thread::sleep_for(WarmUp);
         for (auto _ : State) {
-            const double Before = ProcessCpuSeconds();
-            std::this_thread::sleep_for(std::chrono::duration<double>(AudioSecondsPerRound));
-            Cpu += ProcessCpuSeconds() - Before;
+            const auto Cost = MeasureWindow(0);
+            if (!Cost) {
+                State.SkipWithError("/proc could not be read");
+                break;
+            }
+            ReportCost(State, *Cost);
+            if (Mode == CommonMode)
+                VarnelCommonCost = *Cost;
         }
-        State.counters["cpu_per_audio_s"] = Cpu / (AudioSecondsPerRound * State.iterations());
         State.counters["xruns"] = static_cast<double>(Driver.Xruns(Engine.WaveOut()));
         Engine.SetActive(false);
     }
     UseWaveOutDriver(nullptr);
 }
-BENCHMARK(BM_StreamNull96k24)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_PlayTone, 48k16, CommonMode)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PlayTone, 96k24, HighMode)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Another program playing a 1 kHz tone at CommonMode through the same PCM, measured from outside the same way,
+// with Varnel's figures of this run over the peer's (below 1: Varnel costs less).
+void BM_PeerPlaysTone(benchmark::State& State, std::vector<std::string> Command, std::vector<std::string> Environment)
+{
+    TPeerProcess Peer(Command, Environment);
+    std::this_thread::sleep_for(WarmUp);
+    for (auto _ : State) {
+        const auto Cost = Peer.Running() ? MeasureWindow(Peer.Pid()) : std::nullopt;
+        if (!Cost || !Peer.Running()) {
+            State.SkipWithError("the peer did not play for the whole window");
+            break;
+        }
+        ReportCost(State, *Cost);
+        if (VarnelCommonCost) {
+            State.counters["varnel_cpu_ratio"] = VarnelCommonCost->CpuShare / Cost->CpuShare;
+            State.counters["varnel_wakeups_ratio"] = VarnelCommonCost->WakeupsPerSecond / Cost->WakeupsPerSecond;
+        }
+    }
+}
+
+// The peers run by hand only (VARNEL_BENCH_PEERS=1): Debian's sox and alsa-utils, which CI does not install.
+bool RegisterPeers()
+{
+    if (!std::getenv("VARNEL_BENCH_PEERS"))
+        return false;
+    const std::string Pcm = BenchPcm();
+    // play takes ALSA, not its PulseAudio driver, so that it goes the same way as Varnel.
+    benchmark::RegisterBenchmark("BM_PeerPlaysTone/sox_play", BM_PeerPlaysTone,
+                                 std::vector<std::string>{"play", "-q", "-n", "-c", "2", "-r", "48000", "-b", "16",
+                                                          "synth", "sine", "1000"},
+                                 std::vector<std::string>{"AUDIODRIVER=alsa", "AUDIODEV=" + Pcm})
+        ->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_PeerPlaysTone/speaker_test", BM_PeerPlaysTone,
+                                 std::vector<std::string>{"speaker-test", "-t", "sine", "-f", "1000", "-D", Pcm, "-c",
+                                                          "2", "-r", "48000"},
+                                 std::vector<std::string>{})
+        ->Unit(benchmark::kMillisecond)->Iterations(1);
+    return true;
+}
+const bool PeersRegistered = RegisterPeers();
 
 // A parameter change with the longest ring (2 s in 50 ms buffers) re-renders 39 buffers inside one notification,
 // on the worker that feeds the device: this must stay well under the device buffer (50 ms).

@@ -61,6 +61,7 @@ struct TPaceCase {
     int64_t WrittenAtAnchor;
     std::chrono::milliseconds AskedAfter;
     int64_t Written;
+    int64_t Frames;  // to go out next
     std::chrono::milliseconds ExpectedWait;
 };
 
@@ -68,13 +69,14 @@ struct TPaceCase {
 void PrintTo(const TPaceCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TPaceCase PaceCases[] = {
-    {"BufferAndSlackGoAtOnce", TAnchor::Restart, 0, 0ms, 120, 0ms},
-    {"MoreWaitsUntilPlayed", TAnchor::Restart, 0, 0ms, 620, 500ms},
-    {"TimePassedCountsAsPlayed", TAnchor::Restart, 0, 200ms, 620, 300ms},
-    {"RanDryGoesAtOnce", TAnchor::Restart, 0, 10000ms, 1000, 0ms},
-    {"FullDeviceHoldsOneBuffer", TAnchor::DeviceFull, 1000, 0ms, 1020, 0ms},
-    {"FullDeviceSetsThePace", TAnchor::DeviceFull, 1000, 0ms, 1100, 80ms},
-    {"FullDeviceKeepsPlaying", TAnchor::DeviceFull, 1000, 50ms, 1100, 30ms},
+    {"BufferAndSlackGoAtOnce", TAnchor::Restart, 0, 0ms, 100, 20, 0ms},
+    {"MoreWaitsUntilPlayed", TAnchor::Restart, 0, 0ms, 600, 20, 500ms},
+    {"LargerPieceWaitsForItsRoom", TAnchor::Restart, 0, 0ms, 100, 100, 80ms},
+    {"TimePassedCountsAsPlayed", TAnchor::Restart, 0, 200ms, 600, 20, 300ms},
+    {"RanDryGoesAtOnce", TAnchor::Restart, 0, 10000ms, 980, 20, 0ms},
+    {"FullDeviceHoldsOneBuffer", TAnchor::DeviceFull, 1000, 0ms, 1000, 20, 0ms},
+    {"FullDeviceSetsThePace", TAnchor::DeviceFull, 1000, 0ms, 1080, 20, 80ms},
+    {"FullDeviceKeepsPlaying", TAnchor::DeviceFull, 1000, 50ms, 1080, 20, 30ms},
 };
 
 class PaceClockTest : public testing::TestWithParam<TPaceCase> {};
@@ -88,7 +90,7 @@ TEST_P(PaceClockTest, NextWriteFollowsTheEstimatedPlayPosition)
     else
         Clock.DeviceFull(Start, Case.WrittenAtAnchor);
     const TTime Asked = Start + Case.AskedAfter;
-    const auto Wait = std::max(Clock.NextWrite(Asked, Case.Written) - Asked, TTime::duration::zero());
+    const auto Wait = std::max(Clock.NextWrite(Asked, Case.Written, Case.Frames) - Asked, TTime::duration::zero());
     EXPECT_NEAR(std::chrono::duration<double>(Wait).count(), std::chrono::duration<double>(Case.ExpectedWait).count(),
                 std::chrono::duration<double>(ClockTolerance).count());
 }
@@ -102,8 +104,8 @@ TEST(PaceClock, DrySpellRestartsTheCount)
     TPaceClock Clock(Rate, BufferFrames, SlackFrames);
     Clock.Restart(Start, 0);
     const TTime Later = Start + 10s;
-    EXPECT_EQ(Clock.NextWrite(Later, 1000), Later);
-    EXPECT_NEAR(std::chrono::duration<double>(Clock.NextWrite(Later, 2000) - Later).count(), 0.880,
+    EXPECT_EQ(Clock.NextWrite(Later, 1000, 20), Later);
+    EXPECT_NEAR(std::chrono::duration<double>(Clock.NextWrite(Later, 1980, 20) - Later).count(), 0.880,
                 std::chrono::duration<double>(ClockTolerance).count());
 }
 

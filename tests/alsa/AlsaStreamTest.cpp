@@ -7,9 +7,11 @@
 #include <deque>
 #include <thread>
 
+#include "AlsaStream.h"
 #include "AlsaTestSupport.h"
 #include "AlsaWaveOut.h"
 #include "TempDir.h"
+#include "ThreadProbes.h"
 
 namespace {
 
@@ -22,6 +24,10 @@ constexpr size_t BytesPerSecond = 8000 * FrameBytes;
 constexpr uint32_t HeaderSize = sizeof(WAVEHDR);
 // Far more than the worker's own work: a spinning worker would take the whole wall time.
 constexpr double CpuShareBound = 0.3;
+// The capture device is a plugin over ALSA's null, which takes one period: its whole buffer, 50 ms.
+constexpr auto DevicePeriod = 50ms;
+// The worker sleeps once a period (for the clock, or on a device that blocks); more would be polling.
+constexpr double WakeupsPerPeriodBound = 2;
 
 double ProcessCpuSeconds()
 {
@@ -205,6 +211,30 @@ TEST_F(AlsaStreamTest, FreeRunningDeviceIsPacedByTheClock)
     EXPECT_LT(ProcessCpuSeconds() - CpuBefore, CpuShareBound * Elapsed);
 }
 
+// The worker sleeps until there is something to do: never while nothing is queued, once a period while it plays.
+TEST_F(AlsaStreamTest, WorkerWakesOncePerPeriodAndNeverWhileIdle)
+{
+    constexpr auto Span = 1s;
+    std::thread([] {}).join();  // a sanitizer runtime starts its helper thread with the first thread of the process
+    const std::vector<pid_t> Earlier = ThreadIds();
+    OpenDevice(0);
+    const std::vector<pid_t> StreamThreads = ThreadsStartedSince(Earlier);
+    ASSERT_FALSE(StreamThreads.empty());
+    std::this_thread::sleep_for(100ms);  // the worker has gone to sleep once since it started
+    const uint64_t Idle = WakeupsOf(StreamThreads);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(WakeupsOf(StreamThreads), Idle);
+
+    AddBlock(0.05);
+    AddBlock(0.05);
+    Log.OnDone = [&](HWAVEOUT Done, WAVEHDR* Header) { Driver.Write(Done, Header, HeaderSize); };
+    WriteAll();
+    ASSERT_TRUE(Log.WaitFor(2));
+    const uint64_t Playing = WakeupsOf(StreamThreads);
+    std::this_thread::sleep_for(Span);
+    EXPECT_LE(static_cast<double>(WakeupsOf(StreamThreads) - Playing), WakeupsPerPeriodBound * (Span / DevicePeriod));
+}
+
 TEST_F(AlsaStreamTest, RefusesMisuse)
 {
     OpenDevice(0);
@@ -229,5 +259,52 @@ TEST_F(AlsaStreamTest, RefusesMisuse)
     EXPECT_EQ(Driver.UnprepareHeader(Handle, &Blocks.back().Header, HeaderSize), WAVERR_STILLPLAYING);
     EXPECT_EQ(Driver.Close(Handle), WAVERR_STILLPLAYING);
 }
+
+struct TSizeCase {
+    const char* Name;
+    TPCMFormat Mode;
+};
+
+// Case names instead of raw bytes in test output.
+void PrintTo(const TSizeCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const TSizeCase SizeCases[] = {
+    {"Mono8Bit11k", {8, 11025, 1}},
+    {"Stereo16Bit44k", {16, 44100, 2}},
+    {"Stereo16Bit48k", {16, 48000, 2}},
+    {"Stereo24Bit96k", {24, 96000, 2}},
+};
+
+class DeviceSizeTest : public testing::TestWithParam<TSizeCase> {};
+
+// The device buffer holds at most one engine buffer at the shortest latency (50 ms), so that a re-rendered
+// buffer is heard next; a plugin PCM such as null takes it as one period. The worker is woken, and the stream
+// started, by one period.
+TEST_P(DeviceSizeTest, BufferOfOneEngineBufferInOnePeriodThatWakesAndStarts)
+{
+    TPcm Pcm;
+    ASSERT_EQ(OpenPlayback("varnel_null", Pcm), 0);
+    const auto Format = WaveFormatOf(GetParam().Mode);
+    const auto Spec = SampleSpecOf(&Format.Format);
+    ASSERT_TRUE(Spec);
+    const auto Sizes = Configure(Pcm.get(), *Spec);
+    ASSERT_TRUE(Sizes);
+    const auto ShortestEngineBuffer = static_cast<snd_pcm_uframes_t>(GetParam().Mode.Rate / 20);
+    EXPECT_EQ(Sizes->BufferFrames, ShortestEngineBuffer);
+    EXPECT_EQ(Sizes->PeriodFrames, Sizes->BufferFrames);
+
+    snd_pcm_sw_params_t* Params;
+    snd_pcm_sw_params_alloca(&Params);
+    ASSERT_EQ(snd_pcm_sw_params_current(Pcm.get(), Params), 0);
+    snd_pcm_uframes_t AvailMin = 0;
+    snd_pcm_uframes_t StartThreshold = 0;
+    snd_pcm_sw_params_get_avail_min(Params, &AvailMin);
+    snd_pcm_sw_params_get_start_threshold(Params, &StartThreshold);
+    EXPECT_EQ(AvailMin, Sizes->PeriodFrames);
+    EXPECT_EQ(StartThreshold, Sizes->PeriodFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeviceSizeTest, testing::ValuesIn(SizeCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

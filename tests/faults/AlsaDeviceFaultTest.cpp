@@ -175,13 +175,15 @@ TEST_F(AlsaDeviceFault, StalledNotificationStarvesTheDeviceAndTheTonePlaysOnUnbr
 
 struct TReportedFault {
     const char* Name;
-    int Error;  // what ALSA's write returns
+    int Error;         // what ALSA's write returns
+    bool IsRecovered;  // counts as a recovery; a full device is only waited for
 };
 
 class AlsaReportedFault : public AlsaDeviceFault, public testing::WithParamInterface<TReportedFault> {};
 
-// An underrun or a suspend reported by the write is recovered where it is detected; the same audio is written
-// again, so the device receives the tone without a gap.
+// An underrun or a suspend reported by the write is recovered where it is detected, and a device that says it is
+// full is waited for on its descriptors; the same audio is written again, so the device receives the tone without
+// a gap.
 TEST_P(AlsaReportedFault, IsRecoveredAndTheTonePlaysOnUnbroken)
 {
     constexpr int Reports = 3;
@@ -193,7 +195,7 @@ TEST_P(AlsaReportedFault, IsRecoveredAndTheTonePlaysOnUnbroken)
     InjectAlsaWriteErrors(GetParam().Error, Reports);
     ASSERT_TRUE(WaitUntil([] { return PendingAlsaWriteErrors() == 0; }));
     ASSERT_TRUE(WaitForNotifications(RingBuffers + 1));
-    EXPECT_EQ(Alsa->Xruns(Engine().WaveOut()), static_cast<uint64_t>(Reports));
+    EXPECT_EQ(Alsa->Xruns(Engine().WaveOut()), static_cast<uint64_t>(GetParam().IsRecovered ? Reports : 0));
     ExpectWindowShows(true);
     const size_t Ring = RingBytes();
     PowerOff();
@@ -202,7 +204,9 @@ TEST_P(AlsaReportedFault, IsRecoveredAndTheTonePlaysOnUnbroken)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, AlsaReportedFault,
-                         testing::Values(TReportedFault{"Underrun", -EPIPE}, TReportedFault{"Suspend", -ESTRPIPE}),
+                         testing::Values(TReportedFault{"Underrun", -EPIPE, true},
+                                         TReportedFault{"Suspend", -ESTRPIPE, true},
+                                         TReportedFault{"DeviceFull", -EAGAIN, false}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct TFailingTarget {
