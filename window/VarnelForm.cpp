@@ -14,6 +14,7 @@
 #include "NumText.h"
 #include "ProfileFile.h"
 #include "Random.h"
+#include "SettingsLocation.h"
 #include "Themes.h"
 #include "VarnelFormSetup.h"
 #include "VarnelWave.h"
@@ -58,7 +59,7 @@ QString ApplicationTitleFromPath(const QString& ExecutablePath)
     return Name.left(1) + Name.mid(1).toLower();
 }
 
-std::string DefaultSettingsPath() { return IniFileName(QCoreApplication::applicationFilePath().toStdString()); }
+std::string DefaultSettingsPath() { return SettingsFilePath(QCoreApplication::applicationFilePath().toStdString()); }
 
 TWorkArea PrimaryWorkArea()
 {

@@ -29,7 +29,7 @@ void LoadTextTables();
 // lower case: "/opt/VARNEL.bin" gives "Varnel".
 QString ApplicationTitleFromPath(const QString& ExecutablePath);
 
-// The settings file beside the running executable.
+// The settings file of the running executable: beside it where that works, else in the XDG config folder.
 std::string DefaultSettingsPath();
 
 // The screen area a window may take, right and bottom exclusive.
