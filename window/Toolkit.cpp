@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -73,6 +74,15 @@ QString& ApplicationTitleText()
 void SetApplicationTitle(const QString& Title) { ApplicationTitleText() = Title; }
 
 QString ApplicationTitle() { return ApplicationTitleText(); }
+
+void UseApplicationIcon()
+{
+    QIcon Icon;
+    for (const int Size : {48, 64, 128, 256})
+        Icon.addFile(QStringLiteral(":/icons/%1x%1/apps/%2.png").arg(Size).arg(QLatin1String(ApplicationId)));
+    QGuiApplication::setWindowIcon(Icon);
+    QGuiApplication::setDesktopFileName(QLatin1String(ApplicationId));
+}
 
 // ---- TTrackBar ----
 

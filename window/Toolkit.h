@@ -33,6 +33,12 @@ char LocaleDecimalSeparator();
 void SetApplicationTitle(const QString& Title);
 QString ApplicationTitle();
 
+// The desktop's name for the program: its desktop entry and icon are called so.
+inline constexpr char ApplicationId[] = "org.varnel.Varnel";
+// Gives every window the program's icon (48 to 256 pixels, for the title and task bars) and tells the desktop
+// which entry the windows belong to.
+void UseApplicationIcon();
+
 // Horizontal or vertical track bar. Vertical bars have Min at the top; the arrow keys Left/Up and PageUp
 // move toward Min, Right/Down and PageDown toward Max. Change fires once for every change of the stored
 // position, by the user or by code, and never for a position set to the value it already has.

@@ -56,7 +56,7 @@ void LoadTextTables()
 QString ApplicationTitleFromPath(const QString& ExecutablePath)
 {
     const QString Name = QFileInfo(ExecutablePath).fileName().section(QLatin1Char('.'), 0, 0);
-    return Name.left(1) + Name.mid(1).toLower();
+    return Name.left(1).toUpper() + Name.mid(1).toLower();
 }
 
 std::string DefaultSettingsPath() { return SettingsFilePath(QCoreApplication::applicationFilePath().toStdString()); }

@@ -25,8 +25,8 @@ extern std::array<QString, 2> UnitWords;     // "Hz", "kHz"
 extern std::array<QString, 2> ChannelWords;  // indexed by channels - 1: "mono", "stereo"
 void LoadTextTables();
 
-// The executable's file name without folder, cut before its first ".", every character after the first in
-// lower case: "/opt/VARNEL.bin" gives "Varnel".
+// The executable's file name without folder, cut before its first ".", its first character a capital and
+// every other in lower case: "/opt/VARNEL.bin" and "/usr/bin/varnel" give "Varnel".
 QString ApplicationTitleFromPath(const QString& ExecutablePath);
 
 // The settings file of the running executable: beside it where that works, else in the XDG config folder.

@@ -56,7 +56,7 @@ struct TTitleCase {
 
 class ApplicationTitleTest : public testing::TestWithParam<TTitleCase> {};
 
-TEST_P(ApplicationTitleTest, FileNameCutBeforeTheFirstDotAndLowerCasedAfterTheFirstCharacter)
+TEST_P(ApplicationTitleTest, FileNameCutBeforeTheFirstDotWithACapitalFirst)
 {
     EXPECT_EQ(ApplicationTitleFromPath(GetParam().Path).toStdString(), GetParam().Title);
 }
@@ -64,7 +64,7 @@ TEST_P(ApplicationTitleTest, FileNameCutBeforeTheFirstDotAndLowerCasedAfterTheFi
 INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitleTest,
                          testing::Values(TTitleCase{"Plain", "/usr/bin/Varnel", "Varnel"},
                                          TTitleCase{"UpperCase", "/opt/VARNEL.bin", "Varnel"},
-                                         TTitleCase{"FirstKeptSmall", "/home/u/varnel", "varnel"},
+                                         TTitleCase{"LowerCaseCommand", "/usr/bin/varnel", "Varnel"},
                                          TTitleCase{"TwoDots", "/x/Tone.Gen.exe", "Tone"},
                                          TTitleCase{"DotInFolder", "/a.b/VarNel", "Varnel"}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
