@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -508,6 +509,21 @@ void TForm::closeEvent(QCloseEvent* Event)
     Event->accept();
 }
 
+// Qt clicks a button on Enter only in dialogs, and only its default one; here the focused one is clicked.
+// Keys the focused control takes itself (an edit box's Return) arrive here too, and are left alone.
+void TForm::keyPressEvent(QKeyEvent* Event)
+{
+    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    auto* Button = qobject_cast<QPushButton*>(focusWidget());
+    if (!Enter || !Button || Event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    if (!Event->isAutoRepeat())  // holding the key clicks once, as with Space
+        Button->click();
+    Event->accept();
+}
+
 void TForm::mouseDoubleClickEvent(QMouseEvent* Event)
 {
     // Controls that take the mouse accept their events; what arrives here fell on the free area.
@@ -525,7 +541,27 @@ void TForm::paintEvent(QPaintEvent*)
 bool TForm::event(QEvent* Event)
 {
     const bool Result = QWidget::event(Event);
-    if (Event->type() == QEvent::ApplicationPaletteChange)
+    switch (Event->type()) {
+    case QEvent::ApplicationPaletteChange:
         FormSysColorChange();
+        break;
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        NoticeFrame();
+        break;
+    default:
+        break;
+    }
     return Result;
+}
+
+// The window manager frames a window after it is mapped and then moves it; the frame shows as a difference
+// between the outer and the client geometry.
+void TForm::NoticeFrame()
+{
+    if (FFramed || !isVisible() || frameGeometry().size() == size())
+        return;
+    FFramed = true;
+    FormFramed();
 }

@@ -258,8 +258,8 @@ private:
 // Sets the enabled state of each control, in list order.
 void EnableControls(std::initializer_list<QWidget*> Controls, bool Enabled);
 
-// A top-level window with a fixed single border and no maximize button. The hooks below stand for the
-// window's events; the background is painted by FormEraseBackground or, when that declines, filled with the
+// A top-level window with a fixed single border, a system menu, a minimize and a close box, and no maximize
+// box. The hooks below stand for the window's events; the background is painted by FormEraseBackground or, when that declines, filled with the
 // button-face colour.
 class TForm : public QWidget {
     Q_OBJECT
@@ -285,6 +285,9 @@ protected:
     void ApplyDesignFont(int DesignPixels, int DesignTextHeight);
 
     virtual void FormShow() {}
+    // The window system has put its frame around the shown window, once per window: from now on Left, Top,
+    // Width and Height are those of the frame. Never comes where windows have no frame.
+    virtual void FormFramed() {}
     // The window is asked to close; the request is always granted.
     virtual void FormCloseQuery() {}
     virtual void FormDblClick() {}
@@ -294,7 +297,14 @@ protected:
 
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    // Enter and Return click the focused push button, as Space does.
+    void keyPressEvent(QKeyEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     bool event(QEvent* Event) override;
+
+private:
+    void NoticeFrame();
+
+    bool FFramed = false;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -68,6 +69,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormFramed() override;
     void FormCloseQuery() override;
     void FormDblClick() override;
     bool FormEraseBackground(QPainter& Painter) override;
@@ -80,6 +82,7 @@ private:
     // Settings file.
     void LoadSettings();
     void LoadPlacement(const TProfileFile& Ini);
+    void PlaceInWorkArea();
     void LoadTone(const TProfileFile& Ini);
     void LoadSetup(const TProfileFile& Ini);
     void SaveSettings();
@@ -132,6 +135,8 @@ private:
     std::unique_ptr<Ui::TMainForm> ui;
     std::string SettingsPath;
     std::string SavedDeviceName;  // the settings' device, for the device list
+    std::optional<int32_t> StoredX;  // the settings' window position, placed again once the frame is known
+    std::optional<int32_t> StoredY;
     std::unique_ptr<TSetupForm> SetupForm;  // made at the first Setup click, kept hidden between openings
 
     std::unique_ptr<TVarnel> Engine;
