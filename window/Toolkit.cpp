@@ -16,7 +16,9 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QAbstractItemDelegate>
 #include <QPolygon>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -87,11 +89,53 @@ void UseApplicationIcon()
 
 // ---- TTrackBar ----
 
+namespace {
+
+// The application's style with the thumb of each track bar sized by its ThumbLength. Styles ask for the
+// metric with or without the widget, so the track bar is also found through the option.
+class TThumbStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override
+    {
+        const TTrackBar* Track = TrackOf(Option, Widget);
+        if (!Track)
+            return QProxyStyle::pixelMetric(Metric, Option, Widget);
+        switch (Metric) {
+        case PM_SliderThickness:
+        case PM_SliderControlThickness:
+            return Track->ThumbLength();
+        case PM_SliderLength:
+            return Track->ThumbLength() / 2 | 1;  // odd, so that the thumb has a middle pixel
+        default:
+            return QProxyStyle::pixelMetric(Metric, Option, Widget);
+        }
+    }
+
+private:
+    static const TTrackBar* TrackOf(const QStyleOption* Option, const QWidget* Widget)
+    {
+        if (const auto* Track = qobject_cast<const TTrackBar*>(Widget))
+            return Track;
+        return Option ? qobject_cast<const TTrackBar*>(Option->styleObject) : nullptr;
+    }
+};
+
+}  // namespace
+
 TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Parent)
 {
     // Wheel up moves toward Min, like the arrow keys Left/Up.
     setInvertedControls(true);
+    auto* Style = new TThumbStyle;
+    Style->setParent(this);
+    setStyle(Style);
     connect(this, &QSlider::valueChanged, this, [this] { emit Change(this); });
+}
+
+void TTrackBar::SetThumbLength(int Value)
+{
+    FThumbLength = std::max(1, Value);
+    update();
 }
 
 void TTrackBar::SetFrequency(int Value)
@@ -272,10 +316,52 @@ void TEditBox::focusOutEvent(QFocusEvent* Event)
 
 // ---- TComboBox ----
 
+namespace {
+
+// Gives every item of a list the same height and leaves the painting to the delegate the combo box chose
+// for its style (a menu-like one in some).
+class TItemHeightDelegate : public QAbstractItemDelegate {
+public:
+    TItemHeightDelegate(QAbstractItemDelegate* Painter, QObject* Parent)
+        : QAbstractItemDelegate(Parent), FPainter(Painter)
+    {
+    }
+
+    void SetHeight(int Value) { FHeight = Value; }
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        FPainter->paint(Painter, Option, Index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        return QSize(FPainter->sizeHint(Option, Index).width(), FHeight);
+    }
+
+private:
+    QAbstractItemDelegate* FPainter;  // owned by the combo box
+    int FHeight = 0;
+};
+
+}  // namespace
+
 TComboBox::TComboBox(QWidget* Parent) : QComboBox(Parent)
 {
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this] { emit Select(this); });
+}
+
+void TComboBox::SetItemHeight(int Value)
+{
+    FItemHeight = std::max(0, Value);
+    auto* Sizer = dynamic_cast<TItemHeightDelegate*>(itemDelegate());
+    if (!Sizer && FItemHeight > 0) {
+        Sizer = new TItemHeightDelegate(itemDelegate(), this);
+        setItemDelegate(Sizer);
+    }
+    if (Sizer)
+        Sizer->SetHeight(FItemHeight > 0 ? FItemHeight : 0);
 }
 
 void TComboBox::SetItemIndex(int Index) { setCurrentIndex(Index >= 0 && Index < count() ? Index : -1); }
@@ -476,6 +562,21 @@ TForm::TForm(QWidget* Parent) : QWidget(Parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+namespace {
+
+// Position, size, thumb length and item height of one control, scaled like the form.
+void ScaleControl(QObject* Child, int MeasuredTextHeight, int DesignTextHeight)
+{
+    if (auto* Control = qobject_cast<QWidget*>(Child))
+        Control->setGeometry(ScaleByTextHeight(Control->geometry(), MeasuredTextHeight, DesignTextHeight));
+    if (auto* Track = qobject_cast<TTrackBar*>(Child))
+        Track->SetThumbLength(ScaleByTextHeight(Track->ThumbLength(), MeasuredTextHeight, DesignTextHeight));
+    if (auto* Combo = qobject_cast<TComboBox*>(Child))
+        Combo->SetItemHeight(ScaleByTextHeight(Combo->ItemHeight(), MeasuredTextHeight, DesignTextHeight));
+}
+
+}  // namespace
+
 void TForm::ApplyDesignFont(int DesignPixels, int DesignTextHeight)
 {
     const QSize DesignClient = size();
@@ -489,8 +590,7 @@ void TForm::ApplyDesignFont(int DesignPixels, int DesignTextHeight)
     const int Measured = QFontMetrics(Font).height();
     if (Measured != DesignTextHeight)
         for (QObject* Child : children())
-            if (auto* Control = qobject_cast<QWidget*>(Child))
-                Control->setGeometry(ScaleByTextHeight(Control->geometry(), Measured, DesignTextHeight));
+            ScaleControl(Child, Measured, DesignTextHeight);
     setFixedSize(ScaleByTextHeight(DesignClient.width(), Measured, DesignTextHeight),
                  ScaleByTextHeight(DesignClient.height(), Measured, DesignTextHeight));
     AutoSizeLabels(this);

@@ -45,6 +45,7 @@ void UseApplicationIcon();
 class TTrackBar : public QSlider {
     Q_OBJECT
     Q_PROPERTY(int tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int thumbLength READ ThumbLength WRITE SetThumbLength)
 
 public:
     explicit TTrackBar(QWidget* Parent = nullptr);
@@ -61,6 +62,9 @@ public:
     void SetPageSize(int Value) { setPageStep(Value); }
     void SetFrequency(int Value);
     void SetTag(int Value) { FTag = Value; }
+    // The thumb's extent across the track, in pixels; along the track it is about half as wide.
+    int ThumbLength() const { return FThumbLength; }
+    void SetThumbLength(int Value);
 
     // Manual tick marks, drawn besides the ends and the automatic ones.
     void SetTick(int Position);
@@ -92,6 +96,7 @@ private:
     void DrawSelMark(QPainter& Painter, const QStyleOptionSlider& Option, int Value) const;
 
     int FTag = 0;
+    int FThumbLength = 20;
     std::vector<int> FTicks;
     bool FSelRangeEnabled = true;
     int FSelStart = 0;
@@ -130,10 +135,14 @@ private:
 // index reports nothing. Adding items never selects one.
 class TComboBox : public QComboBox {
     Q_OBJECT
+    Q_PROPERTY(int itemHeight READ ItemHeight WRITE SetItemHeight)
 
 public:
     explicit TComboBox(QWidget* Parent = nullptr);
 
+    // Height of each item of the open list, in pixels; 0 leaves it to the style.
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value);
     int ItemIndex() const { return currentIndex(); }
     void SetItemIndex(int Index);  // an index outside the items selects none (-1)
     void AddItem(const QString& Text);
@@ -141,6 +150,9 @@ public:
 
 signals:
     void Select(TComboBox* Sender);
+
+private:
+    int FItemHeight = 0;
 };
 
 // Check box. Click fires whenever the checked state changes, by the user or by code, and not when it is set

@@ -3,7 +3,9 @@
 #include <csignal>
 
 #include <QIcon>
+#include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QStyleOptionSlider>
 #include <QTimer>
 
 #include "CloseRequests.h"
@@ -125,6 +127,77 @@ TEST_F(DesktopLookTest, MainBorderHasSystemMenuMinimizeAndCloseButNoMaximize)
     EXPECT_FALSE(Flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(Form->minimumSize(), Form->maximumSize());
 }
+
+// ---- design details the toolkit keeps ----
+
+// The thumb as the track bar's style lays it out.
+QRect ThumbRect(const TTrackBar* Bar)
+{
+    QStyleOptionSlider Option;
+    Option.initFrom(Bar);
+    Option.orientation = Bar->orientation();
+    Option.minimum = Bar->Min();
+    Option.maximum = Bar->Max();
+    Option.sliderPosition = Bar->Position();
+    Option.tickPosition = Bar->tickPosition();
+    return Bar->style()->subControlRect(QStyle::CC_Slider, &Option, QStyle::SC_SliderHandle, Bar);
+}
+
+struct TThumbCase {
+    const char* Name;
+    bool InSetupDialog;
+    int Length;  // across the track
+    int Width;   // along it
+};
+
+class ThumbLengthTest : public MainFormFixture, public testing::WithParamInterface<TThumbCase> {
+protected:
+    void ExpectThumb(const TTrackBar* Bar) const
+    {
+        const QSize Expected = Bar->orientation() == Qt::Horizontal ? QSize(GetParam().Width, GetParam().Length)
+                                                                    : QSize(GetParam().Length, GetParam().Width);
+        EXPECT_EQ(Bar->ThumbLength(), GetParam().Length);
+        EXPECT_EQ(ThumbRect(Bar).size(), Expected);
+        EXPECT_TRUE(Bar->rect().contains(ThumbRect(Bar)));
+    }
+};
+
+TEST_P(ThumbLengthTest, ThumbIsAsLongAsTheDesignSaysAndAboutHalfAsWide)
+{
+    if (GetParam().InSetupDialog) {
+        const TSetupForm Dialog;
+        ExpectThumb(Dialog.findChild<TTrackBar*>(GetParam().Name));
+        return;
+    }
+    Open();
+    ExpectThumb(Track(GetParam().Name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, ThumbLengthTest,
+                         testing::Values(TThumbCase{"TrackFrequency", false, 24, 13},
+                                         TThumbCase{"TrackLevel0", false, 22, 11},
+                                         TThumbCase{"TrackLevel1", false, 22, 11},
+                                         TThumbCase{"TrackPhaseDif", false, 20, 11},
+                                         TThumbCase{"TrackLatency", true, 16, 9},
+                                         TThumbCase{"TrackPrebuffer", true, 16, 9}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+class ItemHeightTest : public MainFormFixture, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ItemHeightTest, OpenListItemsAreThirteenPixelsHigh)
+{
+    UseDevices({StereoDevice("One"), StereoDevice("Two")});
+    Open();
+    TComboBox* Box = Combo(GetParam());
+    ASSERT_GE(Box->count(), 2);
+    Box->showPopup();
+    EXPECT_EQ(Box->view()->sizeHintForRow(0), 13);
+    EXPECT_EQ(Box->view()->visualRect(Box->model()->index(1, 0)).height(), 13);
+    Box->hidePopup();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ItemHeightTest, testing::Values("DevicesBox", "TonesBox"),
+                         [](const auto& Info) { return std::string(Info.param); });
 
 // ---- closes that do not come from the close box ----
 
