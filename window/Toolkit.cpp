@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <QAbstractItemDelegate>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -16,7 +17,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QAbstractItemDelegate>
 #include <QPolygon>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -327,7 +327,7 @@ public:
     {
     }
 
-    void SetHeight(int Value) { FHeight = Value; }
+    void SetHeight(int Value) { FHeight = Value; }  // 0: the painter's own
 
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
@@ -336,7 +336,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
-        return QSize(FPainter->sizeHint(Option, Index).width(), FHeight);
+        const QSize Natural = FPainter->sizeHint(Option, Index);
+        return FHeight > 0 ? QSize(Natural.width(), FHeight) : Natural;
     }
 
 private:
@@ -361,7 +362,7 @@ void TComboBox::SetItemHeight(int Value)
         setItemDelegate(Sizer);
     }
     if (Sizer)
-        Sizer->SetHeight(FItemHeight > 0 ? FItemHeight : 0);
+        Sizer->SetHeight(FItemHeight);
 }
 
 void TComboBox::SetItemIndex(int Index) { setCurrentIndex(Index >= 0 && Index < count() ? Index : -1); }
@@ -610,7 +611,7 @@ void TForm::closeEvent(QCloseEvent* Event)
 }
 
 // Qt clicks a button on Enter only in dialogs, and only its default one; here the focused one is clicked.
-// Keys the focused control takes itself (an edit box's Return) arrive here too, and are left alone.
+// An edit box passes its Return on to the window too; that one is left alone.
 void TForm::keyPressEvent(QKeyEvent* Event)
 {
     const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
