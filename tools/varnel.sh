@@ -4,9 +4,11 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 # clang and libclang-rt-14-dev: libFuzzer and clang's sanitizer runtimes (gcc's come with g++);
-# fonts-dejavu-core: a font for the window tests on the offscreen platform.
+# fonts-dejavu-core: a font for the window tests on the offscreen platform;
+# desktop-file-utils, appstream: the install test validates the desktop entry and the metainfo;
+# dpkg-dev: cpack's Debian package takes its dependencies from dpkg-shlibdeps.
 Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev fonts-dejavu-core)
+          clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev)
 
 InstallMissing() {
     local missing=()
@@ -120,7 +122,7 @@ case "${1:-}" in
 run)
     InstallMissing
     Build build
-    exec ./build/Varnel
+    exec ./build/varnel
     ;;
 test)
     InstallMissing

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,6 +165,25 @@ std::string FolderOf(const std::string& Path) {
     return Slash == 0 ? "/" : Path.substr(0, Slash);
 }
 
+// The file a save replaces: Path itself, or the end of the chain of symbolic links that starts there, so that
+// the links stay and the last target takes the new content (made there if it is missing). Nothing for a loop.
+std::optional<std::string> FinalTarget(const std::string& Path) {
+    constexpr int MaxLinks = 40;  // the kernel's own limit on links followed in one path
+    std::string Current = Path;
+    for (int Link = 0; Link <= MaxLinks; ++Link) {
+        struct stat Status {};
+        if (::lstat(Current.c_str(), &Status) != 0 || !S_ISLNK(Status.st_mode))
+            return Current;
+        char Target[PATH_MAX];
+        const ssize_t Length = ::readlink(Current.c_str(), Target, sizeof Target);
+        if (Length <= 0 || static_cast<size_t>(Length) == sizeof Target)
+            return std::nullopt;
+        const std::string_view Text(Target, static_cast<size_t>(Length));
+        Current = Text[0] == '/' ? std::string(Text) : FolderOf(Current) + "/" + std::string(Text);
+    }
+    return std::nullopt;
+}
+
 // A new, exclusive temporary file beside Path, created with the usual permissions (0666 less the umask).
 int CreateTemporary(const std::string& Path, std::string& TemporaryPath) {
     constexpr int Attempts = 100;
@@ -262,20 +282,23 @@ void TProfileFile::DeleteKey(std::string_view Section, std::string_view Key) {
 }
 
 bool TProfileFile::Save() const {
+    const std::optional<std::string> Target = FinalTarget(FPath);
+    if (!Target)
+        return false;
     std::string Content;
     for (const std::string& Line : FLines)
         Content.append(Line).append(FEndOfLine);
     std::string TemporaryPath;
-    const int File = CreateTemporary(FPath, TemporaryPath);
+    const int File = CreateTemporary(*Target, TemporaryPath);
     if (File < 0)
         return false;
-    bool Written = KeepPermissions(File, FPath) && WriteAll(File, Content) && ::fsync(File) == 0;
+    bool Written = KeepPermissions(File, *Target) && WriteAll(File, Content) && ::fsync(File) == 0;
     Written = ::close(File) == 0 && Written;
-    if (!Written || ::rename(TemporaryPath.c_str(), FPath.c_str()) != 0) {
+    if (!Written || ::rename(TemporaryPath.c_str(), Target->c_str()) != 0) {
         ::unlink(TemporaryPath.c_str());
         return false;
     }
-    SyncFolder(FolderOf(FPath));
+    SyncFolder(FolderOf(*Target));
     return true;
 }
 

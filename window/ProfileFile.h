@@ -1,5 +1,6 @@
 // Sectioned key=value settings file: names match without regard to case, unknown lines are kept, and the
-// file is replaced whole through a temporary file so that it is never left half written.
+// file is replaced whole through a temporary file so that it is never left half written. A settings file that
+// is a symbolic link is written through it: the link stays, its target is replaced.
 #pragma once
 
 #include <optional>
@@ -28,7 +29,7 @@ public:
     void DeleteKey(std::string_view Section, std::string_view Key);
 
     // Writes the whole file beside the old one and renames it over; false when anything failed, and then the
-    // old file is untouched.
+    // old file is untouched. Where Path is a symbolic link (or a chain of them), the last target is replaced.
     bool Save() const;
 
     const std::string& Path() const { return FPath; }

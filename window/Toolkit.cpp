@@ -7,15 +7,19 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <QAbstractItemDelegate>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -74,13 +78,64 @@ void SetApplicationTitle(const QString& Title) { ApplicationTitleText() = Title;
 
 QString ApplicationTitle() { return ApplicationTitleText(); }
 
+void UseApplicationIcon()
+{
+    QIcon Icon;
+    for (const int Size : {48, 64, 128, 256})
+        Icon.addFile(QStringLiteral(":/icons/%1x%1/apps/%2.png").arg(Size).arg(QLatin1String(ApplicationId)));
+    QGuiApplication::setWindowIcon(Icon);
+    QGuiApplication::setDesktopFileName(QLatin1String(ApplicationId));
+}
+
 // ---- TTrackBar ----
+
+namespace {
+
+// The application's style with the thumb of each track bar sized by its ThumbLength. Styles ask for the
+// metric with or without the widget, so the track bar is also found through the option.
+class TThumbStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override
+    {
+        const TTrackBar* Track = TrackOf(Option, Widget);
+        if (!Track)
+            return QProxyStyle::pixelMetric(Metric, Option, Widget);
+        switch (Metric) {
+        case PM_SliderThickness:
+        case PM_SliderControlThickness:
+            return Track->ThumbLength();
+        case PM_SliderLength:
+            return Track->ThumbLength() / 2 | 1;  // odd, so that the thumb has a middle pixel
+        default:
+            return QProxyStyle::pixelMetric(Metric, Option, Widget);
+        }
+    }
+
+private:
+    static const TTrackBar* TrackOf(const QStyleOption* Option, const QWidget* Widget)
+    {
+        if (const auto* Track = qobject_cast<const TTrackBar*>(Widget))
+            return Track;
+        return Option ? qobject_cast<const TTrackBar*>(Option->styleObject) : nullptr;
+    }
+};
+
+}  // namespace
 
 TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Parent)
 {
     // Wheel up moves toward Min, like the arrow keys Left/Up.
     setInvertedControls(true);
+    auto* Style = new TThumbStyle;
+    Style->setParent(this);
+    setStyle(Style);
     connect(this, &QSlider::valueChanged, this, [this] { emit Change(this); });
+}
+
+void TTrackBar::SetThumbLength(int Value)
+{
+    FThumbLength = std::max(1, Value);
+    update();
 }
 
 void TTrackBar::SetFrequency(int Value)
@@ -261,10 +316,53 @@ void TEditBox::focusOutEvent(QFocusEvent* Event)
 
 // ---- TComboBox ----
 
+namespace {
+
+// Gives every item of a list the same height and leaves the painting to the delegate the combo box chose
+// for its style (a menu-like one in some).
+class TItemHeightDelegate : public QAbstractItemDelegate {
+public:
+    TItemHeightDelegate(QAbstractItemDelegate* Painter, QObject* Parent)
+        : QAbstractItemDelegate(Parent), FPainter(Painter)
+    {
+    }
+
+    void SetHeight(int Value) { FHeight = Value; }  // 0: the painter's own
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        FPainter->paint(Painter, Option, Index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        const QSize Natural = FPainter->sizeHint(Option, Index);
+        return FHeight > 0 ? QSize(Natural.width(), FHeight) : Natural;
+    }
+
+private:
+    QAbstractItemDelegate* FPainter;  // owned by the combo box
+    int FHeight = 0;
+};
+
+}  // namespace
+
 TComboBox::TComboBox(QWidget* Parent) : QComboBox(Parent)
 {
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this] { emit Select(this); });
+}
+
+void TComboBox::SetItemHeight(int Value)
+{
+    FItemHeight = std::max(0, Value);
+    auto* Sizer = dynamic_cast<TItemHeightDelegate*>(itemDelegate());
+    if (!Sizer && FItemHeight > 0) {
+        Sizer = new TItemHeightDelegate(itemDelegate(), this);
+        setItemDelegate(Sizer);
+    }
+    if (Sizer)
+        Sizer->SetHeight(FItemHeight);
 }
 
 void TComboBox::SetItemIndex(int Index) { setCurrentIndex(Index >= 0 && Index < count() ? Index : -1); }
@@ -465,6 +563,21 @@ TForm::TForm(QWidget* Parent) : QWidget(Parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+namespace {
+
+// Position, size, thumb length and item height of one control, scaled like the form.
+void ScaleControl(QObject* Child, int MeasuredTextHeight, int DesignTextHeight)
+{
+    if (auto* Control = qobject_cast<QWidget*>(Child))
+        Control->setGeometry(ScaleByTextHeight(Control->geometry(), MeasuredTextHeight, DesignTextHeight));
+    if (auto* Track = qobject_cast<TTrackBar*>(Child))
+        Track->SetThumbLength(ScaleByTextHeight(Track->ThumbLength(), MeasuredTextHeight, DesignTextHeight));
+    if (auto* Combo = qobject_cast<TComboBox*>(Child))
+        Combo->SetItemHeight(ScaleByTextHeight(Combo->ItemHeight(), MeasuredTextHeight, DesignTextHeight));
+}
+
+}  // namespace
+
 void TForm::ApplyDesignFont(int DesignPixels, int DesignTextHeight)
 {
     const QSize DesignClient = size();
@@ -478,8 +591,7 @@ void TForm::ApplyDesignFont(int DesignPixels, int DesignTextHeight)
     const int Measured = QFontMetrics(Font).height();
     if (Measured != DesignTextHeight)
         for (QObject* Child : children())
-            if (auto* Control = qobject_cast<QWidget*>(Child))
-                Control->setGeometry(ScaleByTextHeight(Control->geometry(), Measured, DesignTextHeight));
+            ScaleControl(Child, Measured, DesignTextHeight);
     setFixedSize(ScaleByTextHeight(DesignClient.width(), Measured, DesignTextHeight),
                  ScaleByTextHeight(DesignClient.height(), Measured, DesignTextHeight));
     AutoSizeLabels(this);
@@ -495,6 +607,21 @@ void TForm::showEvent(QShowEvent* Event)
 void TForm::closeEvent(QCloseEvent* Event)
 {
     FormCloseQuery();
+    Event->accept();
+}
+
+// Qt clicks a button on Enter only in dialogs, and only its default one; here the focused one is clicked.
+// An edit box passes its Return on to the window too; that one is left alone.
+void TForm::keyPressEvent(QKeyEvent* Event)
+{
+    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    auto* Button = qobject_cast<QPushButton*>(focusWidget());
+    if (!Enter || !Button || Event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    if (!Event->isAutoRepeat())  // holding the key clicks once, as with Space
+        Button->click();
     Event->accept();
 }
 
@@ -515,7 +642,27 @@ void TForm::paintEvent(QPaintEvent*)
 bool TForm::event(QEvent* Event)
 {
     const bool Result = QWidget::event(Event);
-    if (Event->type() == QEvent::ApplicationPaletteChange)
+    switch (Event->type()) {
+    case QEvent::ApplicationPaletteChange:
         FormSysColorChange();
+        break;
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        NoticeFrame();
+        break;
+    default:
+        break;
+    }
     return Result;
+}
+
+// The window manager frames a window after it is mapped and then moves it; the frame shows as a difference
+// between the outer and the client geometry.
+void TForm::NoticeFrame()
+{
+    if (FFramed || !isVisible() || frameGeometry().size() == size())
+        return;
+    FFramed = true;
+    FormFramed();
 }

@@ -33,12 +33,19 @@ char LocaleDecimalSeparator();
 void SetApplicationTitle(const QString& Title);
 QString ApplicationTitle();
 
+// The desktop's name for the program: its desktop entry and icon are called so.
+inline constexpr char ApplicationId[] = "org.varnel.Varnel";
+// Gives every window the program's icon (48 to 256 pixels, for the title and task bars) and tells the desktop
+// which entry the windows belong to.
+void UseApplicationIcon();
+
 // Horizontal or vertical track bar. Vertical bars have Min at the top; the arrow keys Left/Up and PageUp
 // move toward Min, Right/Down and PageDown toward Max. Change fires once for every change of the stored
 // position, by the user or by code, and never for a position set to the value it already has.
 class TTrackBar : public QSlider {
     Q_OBJECT
     Q_PROPERTY(int tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int thumbLength READ ThumbLength WRITE SetThumbLength)
 
 public:
     explicit TTrackBar(QWidget* Parent = nullptr);
@@ -55,6 +62,9 @@ public:
     void SetPageSize(int Value) { setPageStep(Value); }
     void SetFrequency(int Value);
     void SetTag(int Value) { FTag = Value; }
+    // The thumb's extent across the track, in pixels; along the track it is about half as wide.
+    int ThumbLength() const { return FThumbLength; }
+    void SetThumbLength(int Value);
 
     // Manual tick marks, drawn besides the ends and the automatic ones.
     void SetTick(int Position);
@@ -86,6 +96,7 @@ private:
     void DrawSelMark(QPainter& Painter, const QStyleOptionSlider& Option, int Value) const;
 
     int FTag = 0;
+    int FThumbLength = 20;
     std::vector<int> FTicks;
     bool FSelRangeEnabled = true;
     int FSelStart = 0;
@@ -124,10 +135,14 @@ private:
 // index reports nothing. Adding items never selects one.
 class TComboBox : public QComboBox {
     Q_OBJECT
+    Q_PROPERTY(int itemHeight READ ItemHeight WRITE SetItemHeight)
 
 public:
     explicit TComboBox(QWidget* Parent = nullptr);
 
+    // Height of each item of the open list, in pixels; 0 leaves it to the style.
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value);
     int ItemIndex() const { return currentIndex(); }
     void SetItemIndex(int Index);  // an index outside the items selects none (-1)
     void AddItem(const QString& Text);
@@ -135,6 +150,9 @@ public:
 
 signals:
     void Select(TComboBox* Sender);
+
+private:
+    int FItemHeight = 0;
 };
 
 // Check box. Click fires whenever the checked state changes, by the user or by code, and not when it is set
@@ -252,8 +270,8 @@ private:
 // Sets the enabled state of each control, in list order.
 void EnableControls(std::initializer_list<QWidget*> Controls, bool Enabled);
 
-// A top-level window with a fixed single border and no maximize button. The hooks below stand for the
-// window's events; the background is painted by FormEraseBackground or, when that declines, filled with the
+// A top-level window with a fixed single border, a system menu, a minimize and a close box, and no maximize
+// box. The hooks below stand for the window's events; the background is painted by FormEraseBackground or, when that declines, filled with the
 // button-face colour.
 class TForm : public QWidget {
     Q_OBJECT
@@ -279,6 +297,9 @@ protected:
     void ApplyDesignFont(int DesignPixels, int DesignTextHeight);
 
     virtual void FormShow() {}
+    // The window system has put its frame around the shown window, once per window: from now on Left, Top,
+    // Width and Height are those of the frame. Never comes where windows have no frame.
+    virtual void FormFramed() {}
     // The window is asked to close; the request is always granted.
     virtual void FormCloseQuery() {}
     virtual void FormDblClick() {}
@@ -288,7 +309,14 @@ protected:
 
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    // Enter and Return click the focused push button, as Space does.
+    void keyPressEvent(QKeyEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     bool event(QEvent* Event) override;
+
+private:
+    void NoticeFrame();
+
+    bool FFramed = false;
 };

@@ -14,6 +14,7 @@
 #include "NumText.h"
 #include "ProfileFile.h"
 #include "Random.h"
+#include "SettingsLocation.h"
 #include "Themes.h"
 #include "VarnelFormSetup.h"
 #include "VarnelWave.h"
@@ -55,10 +56,10 @@ void LoadTextTables()
 QString ApplicationTitleFromPath(const QString& ExecutablePath)
 {
     const QString Name = QFileInfo(ExecutablePath).fileName().section(QLatin1Char('.'), 0, 0);
-    return Name.left(1) + Name.mid(1).toLower();
+    return Name.left(1).toUpper() + Name.mid(1).toLower();
 }
 
-std::string DefaultSettingsPath() { return IniFileName(QCoreApplication::applicationFilePath().toStdString()); }
+std::string DefaultSettingsPath() { return SettingsFilePath(QCoreApplication::applicationFilePath().toStdString()); }
 
 TWorkArea PrimaryWorkArea()
 {
@@ -166,13 +167,22 @@ void TMainForm::LoadSettings()
 
 void TMainForm::LoadPlacement(const TProfileFile& Ini)
 {
-    const TWorkArea Area = PrimaryWorkArea();
-    int Y = Ini.ReadInteger("Visual", "y", CentredStart(Area.Top, Area.Bottom, Height()));
-    Y = ClampedStart(Y, Area.Top, Area.Bottom, Height());
-    int X = Ini.ReadInteger("Visual", "x", CentredStart(Area.Left, Area.Right, Width()));
-    X = ClampedStart(X, Area.Left, Area.Right, Width());
-    MoveTo(X, Y);
+    StoredX = ParseFileInt(Ini.ReadText("Visual", "x", ""));
+    StoredY = ParseFileInt(Ini.ReadText("Visual", "y", ""));
+    PlaceInWorkArea();
 }
+
+// The stored position, or the centre where there is none, kept inside the work area with the window's outer
+// size: the client size until the window manager has framed the window, the frame's from then on.
+void TMainForm::PlaceInWorkArea()
+{
+    const TWorkArea Area = PrimaryWorkArea();
+    const int Y = StoredY.value_or(CentredStart(Area.Top, Area.Bottom, Height()));
+    const int X = StoredX.value_or(CentredStart(Area.Left, Area.Right, Width()));
+    MoveTo(ClampedStart(X, Area.Left, Area.Right, Width()), ClampedStart(Y, Area.Top, Area.Bottom, Height()));
+}
+
+void TMainForm::FormFramed() { PlaceInWorkArea(); }
 
 void TMainForm::LoadTone(const TProfileFile& Ini)
 {

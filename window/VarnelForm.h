@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -25,11 +26,11 @@ extern std::array<QString, 2> UnitWords;     // "Hz", "kHz"
 extern std::array<QString, 2> ChannelWords;  // indexed by channels - 1: "mono", "stereo"
 void LoadTextTables();
 
-// The executable's file name without folder, cut before its first ".", every character after the first in
-// lower case: "/opt/VARNEL.bin" gives "Varnel".
+// The executable's file name without folder, cut before its first ".", its first character a capital and
+// every other in lower case: "/opt/VARNEL.bin" and "/usr/bin/varnel" give "Varnel".
 QString ApplicationTitleFromPath(const QString& ExecutablePath);
 
-// The settings file beside the running executable.
+// The settings file of the running executable: beside it where that works, else in the XDG config folder.
 std::string DefaultSettingsPath();
 
 // The screen area a window may take, right and bottom exclusive.
@@ -68,6 +69,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormFramed() override;
     void FormCloseQuery() override;
     void FormDblClick() override;
     bool FormEraseBackground(QPainter& Painter) override;
@@ -80,6 +82,7 @@ private:
     // Settings file.
     void LoadSettings();
     void LoadPlacement(const TProfileFile& Ini);
+    void PlaceInWorkArea();
     void LoadTone(const TProfileFile& Ini);
     void LoadSetup(const TProfileFile& Ini);
     void SaveSettings();
@@ -132,6 +135,8 @@ private:
     std::unique_ptr<Ui::TMainForm> ui;
     std::string SettingsPath;
     std::string SavedDeviceName;  // the settings' device, for the device list
+    std::optional<int32_t> StoredX;  // the settings' window position, placed again once the frame is known
+    std::optional<int32_t> StoredY;
     std::unique_ptr<TSetupForm> SetupForm;  // made at the first Setup click, kept hidden between openings
 
     std::unique_ptr<TVarnel> Engine;

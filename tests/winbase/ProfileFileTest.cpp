@@ -9,6 +9,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <utility>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -266,6 +268,64 @@ TEST_F(ProfileFileTest, NulBytesStayInsideValues) {
     const TProfileFile File(WriteFile(std::string("[Settings]\ndevice=a\0b\nfreq=440\n", 31)));
     EXPECT_EQ(File.ReadString("Settings", "device"), std::string("a\0b", 3));
     EXPECT_EQ(File.ReadFloat("Settings", "freq", 0), 440.0);
+}
+
+// A settings file that is a symbolic link: the save writes through it, the link stays.
+struct TLinkCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Links;  // link name in the folder -> its text, in order
+    bool TargetExists;
+};
+
+const TLinkCase LinkCases[] = {
+    {"Absolute", {{"varnel.ini", "<store>/target.ini"}}, true},
+    {"Relative", {{"varnel.ini", "store/target.ini"}}, true},
+    {"ChainOfTwo", {{"varnel.ini", "middle.ini"}, {"middle.ini", "store/target.ini"}}, true},
+    {"TargetMissing", {{"varnel.ini", "store/target.ini"}}, false},
+};
+
+class ProfileLinkTest : public ProfileFileTest, public testing::WithParamInterface<TLinkCase> {};
+
+TEST_P(ProfileLinkTest, SaveReplacesTheTargetAndKeepsTheLink) {
+    const fs::path Store = FFolder / "store";
+    fs::create_directory(Store);
+    const fs::path Target = Store / "target.ini";
+    if (GetParam().TargetExists) {
+        std::ofstream(Target) << "[Visual]\nx=1\n; kept\n";
+        fs::permissions(Target, fs::perms(0640));
+    }
+    for (const auto& [Link, Text] : GetParam().Links) {
+        const std::string Resolved = Text.starts_with("<store>") ? (Store / Text.substr(8)).string() : Text;
+        fs::create_symlink(Resolved, FFolder / Link);
+    }
+
+    TProfileFile File(PathOf("varnel.ini"));
+    EXPECT_EQ(File.ReadInteger("Visual", "x", 0), GetParam().TargetExists ? 1 : 0);
+    File.WriteInteger("Visual", "x", 2);
+    ASSERT_TRUE(File.Save());
+
+    for (const auto& [Link, Text] : GetParam().Links) {
+        EXPECT_TRUE(fs::is_symlink(FFolder / Link)) << Link;
+    }
+    EXPECT_EQ(ReadFile(Target.string()), GetParam().TargetExists ? "[Visual]\nx=2\n; kept\n" : "[Visual]\nx=2\n");
+    if (GetParam().TargetExists) {
+        EXPECT_EQ(fs::status(Target).permissions(), fs::perms(0640));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(Store), fs::directory_iterator()), 1);  // no temporary left
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ProfileLinkTest, testing::ValuesIn(LinkCases),
+                         [](const testing::TestParamInfo<TLinkCase>& Info) { return Info.param.Name; });
+
+TEST_F(ProfileFileTest, LinkLoopFailsAndLeavesTheLinks) {
+    fs::create_symlink("b.ini", FFolder / "varnel.ini");
+    fs::create_symlink("varnel.ini", FFolder / "b.ini");
+    TProfileFile File(PathOf("varnel.ini"));
+    File.WriteInteger("Visual", "x", 1);
+    EXPECT_FALSE(File.Save());
+    EXPECT_EQ(fs::read_symlink(FFolder / "varnel.ini"), "b.ini");
+    EXPECT_EQ(fs::read_symlink(FFolder / "b.ini"), "varnel.ini");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"b.ini", "varnel.ini"}));
 }
 
 struct TNameCase {

@@ -9,6 +9,8 @@ namespace {
 
 // The offscreen screen: 800 x 800 at 96 pixels per inch, where the design font measures 13 pixels.
 constexpr TWorkArea OffscreenArea{0, 0, 800, 800};
+// The offscreen platform frames every window with 2 pixels on each side: the 646 x 240 client is 650 x 244 outside.
+constexpr QSize OffscreenOuter{650, 244};
 
 TEST(WorkAreaTest, OffscreenScreenIsTheOneTheseTestsAssume)
 {
@@ -56,7 +58,7 @@ struct TTitleCase {
 
 class ApplicationTitleTest : public testing::TestWithParam<TTitleCase> {};
 
-TEST_P(ApplicationTitleTest, FileNameCutBeforeTheFirstDotAndLowerCasedAfterTheFirstCharacter)
+TEST_P(ApplicationTitleTest, FileNameCutBeforeTheFirstDotWithACapitalFirst)
 {
     EXPECT_EQ(ApplicationTitleFromPath(GetParam().Path).toStdString(), GetParam().Title);
 }
@@ -64,7 +66,7 @@ TEST_P(ApplicationTitleTest, FileNameCutBeforeTheFirstDotAndLowerCasedAfterTheFi
 INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitleTest,
                          testing::Values(TTitleCase{"Plain", "/usr/bin/Varnel", "Varnel"},
                                          TTitleCase{"UpperCase", "/opt/VARNEL.bin", "Varnel"},
-                                         TTitleCase{"FirstKeptSmall", "/home/u/varnel", "varnel"},
+                                         TTitleCase{"LowerCaseCommand", "/usr/bin/varnel", "Varnel"},
                                          TTitleCase{"TwoDots", "/x/Tone.Gen.exe", "Tone"},
                                          TTitleCase{"DotInFolder", "/a.b/VarNel", "Varnel"}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
@@ -75,8 +77,8 @@ TEST_F(StartTest, WithoutSettingsFileOpensCentredWithDefaultsAndCloseWritesAFres
 {
     const int32_t TicksBefore = TickCount();
     Open();
-    EXPECT_EQ(Form->Left(), 77);
-    EXPECT_EQ(Form->Top(), 280);
+    EXPECT_EQ(Form->Left(), 75);  // the frame, 650 x 244 offscreen, centred
+    EXPECT_EQ(Form->Top(), 278);
     EXPECT_LE(static_cast<uint32_t>(Form->CurrentBkCode() - TicksBefore), 10000u);  // taken from the tick count
     EXPECT_FALSE(Linked()->Checked());
     EXPECT_EQ(Edit("EditFrequency")->Text(), "1000");
@@ -90,7 +92,7 @@ TEST_F(StartTest, WithoutSettingsFileOpensCentredWithDefaultsAndCloseWritesAFres
     const int32_t BkCode = Form->CurrentBkCode();
     EXPECT_TRUE(Form->close());
     EXPECT_EQ(Form->CurrentEngine(), nullptr);
-    EXPECT_EQ(ReadIni(), "[Visual]\nx=77\ny=280\nbk_code=" + std::to_string(BkCode) +
+    EXPECT_EQ(ReadIni(), "[Visual]\nx=75\ny=278\nbk_code=" + std::to_string(BkCode) +
                              "\n\n[Settings]\ndevice=\nfreq=1000\nlevel0=-12\nlevel1=-12\npha_d=0\n"
                              "\n[Setup]\nmodes=24/96; 16/48; 16/44.1; 16/48 m\nlatency=50\npre-buffer=500\n");
 }
@@ -130,8 +132,8 @@ TEST_F(StartTest, StoredValuesAreAppliedThroughTheEngineClamps)
     WriteIni("[Visual]\nx=12abc\ny=99999\n[Settings]\nfreq=1e9\nlevel0=-6\nlevel1=-200\n"
              "[Setup]\nlatency=100\npre-buffer=5000\nmodes=16/44.1 m\n");
     Open();
-    EXPECT_EQ(Form->Left(), 77);                    // not a number: centred
-    EXPECT_EQ(Form->Top(), 800 - 240);  // pulled into the work area; the border is not known before showing
+    EXPECT_EQ(Form->Left(), 75);        // not a number: centred
+    EXPECT_EQ(Form->Top(), 800 - 244);  // pulled into the work area, frame and all
     EXPECT_FALSE(Linked()->Checked());
     EXPECT_EQ(Engine().Frequency(), 100000);
     EXPECT_EQ(Engine().Level0(), -6);
@@ -196,6 +198,47 @@ TEST_F(StartTest, ClosingWhileOutputRunsSavesTheParametersThenStops)
     const TProfileFile Saved(IniPath());
     EXPECT_EQ(Saved.ReadString("Settings", "freq"), "440");
     EXPECT_EQ(Saved.ReadString("Settings", "device"), "Sim stereo");
+}
+
+// ---- placement with the frame ----
+
+struct TPlacementCase {
+    const char* Name;
+    const char* Ini;
+    QPoint Expected;  // the frame's top left
+};
+
+const TPlacementCase PlacementCases[] = {
+    {"NoStoredPositionCentresTheFrame", "", {(800 - 650) / 2, (800 - 244) / 2}},
+    {"StoredPositionInsideIsKept", "[Visual]\nx=100\ny=200\n", {100, 200}},
+    {"BottomRightCornerKeepsTheWholeFrameInside", "[Visual]\nx=99999\ny=99999\n", {800 - 650, 800 - 244}},
+    {"JustTooLowByTheFrame", "[Visual]\nx=10\ny=559\n", {10, 800 - 244}},
+    {"AboveAndLeftOfTheArea", "[Visual]\nx=-50\ny=-9\n", {0, 0}},
+    {"OnlyXStored", "[Visual]\nx=10\n", {10, (800 - 244) / 2}},
+};
+
+class PlacementTest : public MainFormFixture, public testing::WithParamInterface<TPlacementCase> {};
+
+TEST_P(PlacementTest, CentresAndClampsTheOuterFrameInTheWorkArea)
+{
+    WriteIni(GetParam().Ini);
+    Open();
+    ASSERT_EQ(Form->frameGeometry().size(), OffscreenOuter);
+    EXPECT_EQ(QPoint(Form->Left(), Form->Top()), GetParam().Expected);
+    const QRect Area(OffscreenArea.Left, OffscreenArea.Top, OffscreenArea.Right, OffscreenArea.Bottom);
+    EXPECT_TRUE(Area.contains(Form->frameGeometry())) << "frame leaves the work area";
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PlacementTest, testing::ValuesIn(PlacementCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(StartTest, TheFrameIsPlacedOnceAndAMovedWindowStaysWhereTheUserPutIt)
+{
+    Open();
+    Form->MoveTo(20, 30);
+    Form->hide();
+    Form->show();
+    EXPECT_EQ(QPoint(Form->Left(), Form->Top()), QPoint(20, 30));
 }
 
 // ---- layout ----
