@@ -39,17 +39,20 @@ protected:
         Open();
     }
 
-    // On the simulated device the ring turns once while output runs; its write log is emptied after each run,
-    // so that only the program's own heap is measured.
+    // On the simulated device the ring turns once while output runs, and plays freely through the stop's
+    // glide-out; its write log is emptied after each run, so that only the program's own heap is measured.
     void Cycle()
     {
         PowerOn();
         if (Driver) {
             ASSERT_EQ(Driver->Complete(RingBuffers + 1), RingBuffers + 1);
+            Driver->SetPace(TSimPace::Free);
         }
         PowerOff();
-        if (Driver)
+        if (Driver) {
+            Driver->SetPace(TSimPace::Manual);
             Driver->ForgetWrites();
+        }
     }
 };
 
