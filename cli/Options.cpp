@@ -23,6 +23,7 @@ struct TOptionSpec {
     std::string_view ValueName;  // empty for an option without a value
     std::string_view Accepts;    // what the value may be
     TApply Apply;
+    TCommand Command = TCommand::None;  // for a command: which one; commands exclude each other
 };
 
 std::string Quoted(std::string_view Text) { return "'" + std::string(Text) + "'"; }
@@ -61,8 +62,6 @@ TApply NumberInto(std::optional<double> TToneOptions::*Field, bool Positive = fa
 TApply CommandSetter(TCommand Command)
 {
     return [Command](TOptions& Options, std::string_view Value) -> std::optional<std::string> {
-        if (Options.Command != TCommand::None && Options.Command != Command)
-            return "only one of --list-devices, --play, --render, --help and --version may be given";
         Options.Command = Command;
         if (Command == TCommand::Render) {
             if (Value.empty())
@@ -100,11 +99,11 @@ std::optional<std::string> ApplyDevice(TOptions& Options, std::string_view Value
 const std::vector<TOptionSpec>& OptionSpecs()
 {
     static const std::vector<TOptionSpec> Specs{
-        {"list-devices", "", "", CommandSetter(TCommand::ListDevices)},
-        {"play", "", "", CommandSetter(TCommand::Play)},
-        {"render", "FILE", "a file name, or - for standard output", CommandSetter(TCommand::Render)},
-        {"help", "", "", CommandSetter(TCommand::Help)},
-        {"version", "", "", CommandSetter(TCommand::Version)},
+        {"list-devices", "", "", CommandSetter(TCommand::ListDevices), TCommand::ListDevices},
+        {"play", "", "", CommandSetter(TCommand::Play), TCommand::Play},
+        {"render", "FILE", "a file name, or - for standard output", CommandSetter(TCommand::Render), TCommand::Render},
+        {"help", "", "", CommandSetter(TCommand::Help), TCommand::Help},
+        {"version", "", "", CommandSetter(TCommand::Version), TCommand::Version},
         {"device", "NAME", "a device name as --list-devices shows it", ApplyDevice},
         {"frequency", "HZ", "a number from 0.000001 to 100000, or a note from C0 to B10 such as A4 or C#5",
          ApplyFrequency},
@@ -155,6 +154,8 @@ std::optional<std::string> ParseOne(const std::vector<std::string_view>& Args, s
     const bool TakesValue = !Spec->ValueName.empty();
     if (!TakesValue && Equals != std::string_view::npos)
         return "--" + std::string(Name) + " takes no value";
+    if (Spec->Command != TCommand::None && Options.Command != TCommand::None && Options.Command != Spec->Command)
+        return "only one of --list-devices, --play, --render, --help and --version may be given";
     std::string_view Value;
     if (Equals != std::string_view::npos)
         Value = Arg.substr(Equals + 1);
