@@ -72,10 +72,13 @@ void RenderFrames(uint8_t* Out, uint32_t Frames, TRenderState& State, const TRen
 {
     TRenderState S = State;
     for (uint32_t K = 0; K < Frames; ++K) {
-        StoreSample<Bytes>(Out, RoundToSample(std::sin(S.Phase + S.Phase0) * S.Amp0));
+        const double Sine0 = std::sin(S.Phase + S.Phase0);
+        StoreSample<Bytes>(Out, RoundToSample(Sine0 * S.Amp0));
         Out += Bytes;
         if constexpr (Channels == 2) {
-            StoreSample<Bytes>(Out, RoundToSample(std::sin(S.Phase + S.Phase1) * S.Amp1));
+            // Without a phase difference both channels take the sine of the same angle: computed once.
+            const double Sine1 = S.Phase1 == S.Phase0 ? Sine0 : std::sin(S.Phase + S.Phase1);
+            StoreSample<Bytes>(Out, RoundToSample(Sine1 * S.Amp1));
             Out += Bytes;
         }
         AdvanceFrame(S, Step);
