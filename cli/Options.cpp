@@ -255,7 +255,8 @@ std::string UsageText()
     }
     Text += "\n"
             "Values outside their range are clamped, with a note on standard error. --mode defaults to the first\n"
-            "mode of the settings' list that the device plays. --duration is needed by --render; the file holds\n"
+            "mode of the settings' list that the device plays. In a mono mode both levels take their combined\n"
+            "level and the phase difference is 0, as Power does. --duration is needed by --render; the file holds\n"
             "whole buffers of --latency: the first glides in from silence, the last glides out.\n"
             "Exit status: 0 done, 1 failed, 2 bad usage.\n";
     return Text;

@@ -52,7 +52,8 @@ public:
     TVarnel(const TVarnel&) = delete;
     TVarnel& operator=(const TVarnel&) = delete;
 
-    // Starts or stops output; read Active() to learn whether it runs.
+    // Starts or stops output; read Active() to learn whether it runs. A stop first glides the tone to silence over
+    // one buffer, which takes two to four buffer lengths on a device that plays.
     void SetActive(bool Value);
     void SelectDevice(int32_t Index);
     std::string DeviceName() const;
