@@ -1,13 +1,18 @@
-// Program start: text tables, application title and icon, the ALSA wave-out driver, the main window and its loop.
+// Program start: the command line when its first argument asks for it, else the window (with its icon and what
+// closes it) and its message loop.
 #include <QApplication>
 
 #include "AlsaWaveOut.h"
 #include "CloseRequests.h"
+#include "Commands.h"
+#include "Options.h"
 #include "Toolkit.h"
 #include "VarnelForm.h"
 
 int main(int argc, char* argv[])
 {
+    if (IsCommandLine(argc, argv))
+        return RunCommandLine(argc, argv);  // before any QApplication: it needs no display
     LoadTextTables();
     QApplication Application(argc, argv);
     SetApplicationTitle(ApplicationTitleFromPath(QCoreApplication::applicationFilePath()));

@@ -54,26 +54,43 @@ void StoreSample(uint8_t* Out, int32_t Sample)
     }
 }
 
+// One frame on: the state of the next frame. Rendering and replaying share it, so both land on the same bits.
+inline void AdvanceFrame(TRenderState& S, const TRenderState& Step)
+{
+    S.Phase += S.PhaseInc;
+    if (S.Phase > TwoPi) S.Phase = static_cast<double>(S.Phase - TwoPiL);
+    S.PhaseInc += Step.PhaseInc;
+    S.Phase0 += Step.Phase0;
+    S.Phase1 += Step.Phase1;
+    S.Amp0 += Step.Amp0;
+    S.Amp1 += Step.Amp1;
+}
+
 // Frames of one layout; State moves from its start values by Step per frame (Step.Phase is unused).
 template <int Bytes, int Channels>
 void RenderFrames(uint8_t* Out, uint32_t Frames, TRenderState& State, const TRenderState& Step)
 {
     TRenderState S = State;
     for (uint32_t K = 0; K < Frames; ++K) {
-        StoreSample<Bytes>(Out, RoundToSample(std::sin(S.Phase + S.Phase0) * S.Amp0));
+        const double Sine0 = std::sin(S.Phase + S.Phase0);
+        StoreSample<Bytes>(Out, RoundToSample(Sine0 * S.Amp0));
         Out += Bytes;
         if constexpr (Channels == 2) {
-            StoreSample<Bytes>(Out, RoundToSample(std::sin(S.Phase + S.Phase1) * S.Amp1));
+            // Without a phase difference both channels take the sine of the same angle: computed once.
+            const double Sine1 = S.Phase1 == S.Phase0 ? Sine0 : std::sin(S.Phase + S.Phase1);
+            StoreSample<Bytes>(Out, RoundToSample(Sine1 * S.Amp1));
             Out += Bytes;
         }
-        S.Phase += S.PhaseInc;
-        if (S.Phase > TwoPi) S.Phase = static_cast<double>(S.Phase - TwoPiL);
-        S.PhaseInc += Step.PhaseInc;
-        S.Phase0 += Step.Phase0;
-        S.Phase1 += Step.Phase1;
-        S.Amp0 += Step.Amp0;
-        S.Amp1 += Step.Amp1;
+        AdvanceFrame(S, Step);
     }
+    State = S;
+}
+
+// The state changes of RenderFrames without the samples.
+void AdvanceFrames(uint32_t Frames, TRenderState& State, const TRenderState& Step)
+{
+    TRenderState S = State;
+    for (uint32_t K = 0; K < Frames; ++K) AdvanceFrame(S, Step);
     State = S;
 }
 
@@ -113,6 +130,25 @@ TRenderState Steps(const TRenderState& From, const TRenderState& To, uint32_t Fr
     const double N = Frames;
     return {0, (To.PhaseInc - From.PhaseInc) / N, (To.Amp0 - From.Amp0) / N, (To.Amp1 - From.Amp1) / N,
             (To.Phase0 - From.Phase0) / N, (To.Phase1 - From.Phase1) / N};
+}
+
+// The targets of a block that ends in silence: the tone's own, with both amplitudes at zero.
+TRenderState SilentTargets(const TVarnel& Engine, const TPCMFormat& Mode)
+{
+    TRenderState Silent = Targets(Engine, Mode);
+    Silent.Amp0 = 0;
+    Silent.Amp1 = 0;
+    return Silent;
+}
+
+void RenderToward(const TVarnel& Engine, void* Memory, uint32_t Frames, TRenderState& State, const TRenderState& To)
+{
+    const TFrameRenderer Render = ChooseRenderer(Engine.Mode());
+    if (!Render) {
+        ZeroFill(Memory, Engine.Mode(), Frames);
+        return;
+    }
+    Render(static_cast<uint8_t*>(Memory), Frames, State, Steps(State, To, Frames));
 }
 
 }  // namespace
@@ -272,15 +308,56 @@ bool TVarnel::DeferWhileStarting(TWaveBuffer& Buffer)
 
 void TVarnel::Stop()
 {
+    GlideOut();
     FActive.store(false);  // the buffers the reset hands back must not be queued again
     WaitForCallbacks();    // one that passed its checks may still write its buffer after the reset
     if (waveOutReset(FWaveOut) != MMSYSERR_NOERROR) {
         FActive.store(true);
+        EndGlideOut(true);
         return;
     }
     WaitForCallbacks();
     ReleaseBuffers();
     waveOutClose(FWaveOut);
+    EndGlideOut(false);
+}
+
+// The tone fades to silence over one buffer instead of being cut mid-cycle. The next completion renders the queue
+// behind the playing buffer toward silence, as a change would; the stop goes on once the playing buffer, the
+// fading one and one of silence have come back (the silence carries the fade through the device's own queue), or
+// as soon as the device has handed nothing back for longer than a playing device ever would.
+void TVarnel::GlideOut()
+{
+    const auto Patience = std::chrono::duration<double>(FLatency) + GlideOutMargin;
+    std::unique_lock Lock(FGlideLock);
+    FGlideBuffersLeft = -1;
+    FGlidingOut.store(true);
+    FGlideOutAsked.store(true);
+    uint64_t Seen = FGlideCompletions;
+    while (FGlideBuffersLeft != 0) {
+        if (!FGlideProgress.wait_for(Lock, Patience, [&] { return FGlideCompletions != Seen; })) return;
+        Seen = FGlideCompletions;
+    }
+}
+
+// After a failed reset the ring plays on, so the tone glides back in, as after a change.
+void TVarnel::EndGlideOut(bool ToneResumes)
+{
+    FGlideOutAsked.store(false);
+    FGlidingOut.store(false);
+    if (ToneResumes) FParamsChanged.store(true);
+}
+
+// Called by every completion while the glide-out runs; Begins for the one that rendered the queue toward silence.
+void TVarnel::CountGlideOut(bool Begins)
+{
+    std::lock_guard Lock(FGlideLock);
+    if (Begins)
+        FGlideBuffersLeft = GlideOutBuffers;
+    else if (FGlideBuffersLeft > 0)
+        --FGlideBuffersLeft;
+    ++FGlideCompletions;
+    FGlideProgress.notify_all();
 }
 
 void TVarnel::ReleaseBuffers()
@@ -319,7 +396,8 @@ void TVarnel::RenderBuffer(TWaveBuffer& Buffer)
 {
     TRenderState State = Buffer.Prev ? Buffer.Prev->State : TRenderState{};
     const uint32_t BlockAlign = Buffer.FormatRef->nBlockAlign;
-    RenderSine(*Buffer.Owner, Buffer.Header.lpData, BlockAlign ? Buffer.Header.dwBufferLength / BlockAlign : 0, State);
+    const auto Render = FGlidingOut.load() ? RenderGlideOut : RenderSine;
+    Render(*Buffer.Owner, Buffer.Header.lpData, BlockAlign ? Buffer.Header.dwBufferLength / BlockAlign : 0, State);
     Buffer.State = State;
 }
 
@@ -366,10 +444,12 @@ void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header
     const DWORD_PTR Index = Header->dwUser;
     if (Index >= FBuffers.size() || FBuffers[Index].Header.lpData != Header->lpData) return;
     TWaveBuffer& Buffer = FBuffers[Index];
+    const bool GlideOutBegins = FGlideOutAsked.exchange(false);
     // Taken in one step: a setter that runs during the re-render flags its change for the next completion.
-    AppendBuffer(Buffer, FParamsChanged.exchange(false));
+    AppendBuffer(Buffer, FParamsChanged.exchange(false) || GlideOutBegins);
     if (!DeferWhileStarting(Buffer) && waveOutWrite(Handle, &Buffer.Header, HeaderSize) != MMSYSERR_NOERROR)
         DropTail();
+    if (FGlidingOut.load()) CountGlideOut(GlideOutBegins);
 }
 
 uint32_t DeviceCount() { return waveOutGetNumDevs(); }
@@ -390,13 +470,18 @@ double Amplitude(int32_t Bits, double Level)
 
 void RenderSine(const TVarnel& Engine, void* Memory, uint32_t Frames, TRenderState& State)
 {
-    const TPCMFormat Mode = Engine.Mode();
-    const TFrameRenderer Render = ChooseRenderer(Mode);
-    if (!Render) {
-        ZeroFill(Memory, Mode, Frames);
-        return;
-    }
-    Render(static_cast<uint8_t*>(Memory), Frames, State, Steps(State, Targets(Engine, Mode), Frames));
+    RenderToward(Engine, Memory, Frames, State, Targets(Engine, Engine.Mode()));
+}
+
+void RenderGlideOut(const TVarnel& Engine, void* Memory, uint32_t Frames, TRenderState& State)
+{
+    RenderToward(Engine, Memory, Frames, State, SilentTargets(Engine, Engine.Mode()));
+}
+
+void AdvanceSine(const TVarnel& Engine, uint32_t Frames, TRenderState& State)
+{
+    if (!ChooseRenderer(Engine.Mode())) return;
+    AdvanceFrames(Frames, State, Steps(State, Targets(Engine, Engine.Mode()), Frames));
 }
 
 TRingSize RingSize(double PreBuffer, double Latency, const WAVEFORMATEX& Format)

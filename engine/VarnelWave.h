@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -50,7 +52,8 @@ public:
     TVarnel(const TVarnel&) = delete;
     TVarnel& operator=(const TVarnel&) = delete;
 
-    // Starts or stops output; read Active() to learn whether it runs.
+    // Starts or stops output; read Active() to learn whether it runs. A stop first glides the tone to silence over
+    // one buffer, which takes two to four buffer lengths on a device that plays.
     void SetActive(bool Value);
     void SelectDevice(int32_t Index);
     std::string DeviceName() const;
@@ -88,6 +91,9 @@ public:
 private:
     void Start();
     void Stop();
+    void GlideOut();
+    void EndGlideOut(bool ToneResumes);
+    void CountGlideOut(bool Begins);
     void ReleaseBuffers();
     void WriteEarlyReturns();
     bool DeferWhileStarting(TWaveBuffer& Buffer);
@@ -122,6 +128,16 @@ private:
     std::mutex FStartLock;
     bool FStarting = false;
     std::vector<TWaveBuffer*> FEarlyReturns;  // oldest first; capacity N, reserved by the start
+    // The stop's glide-out: buffers render toward silence while FGlidingOut is set; FGlideOutAsked makes the next
+    // completion re-render the queue, as a change does.
+    static constexpr int GlideOutBuffers = 3;  // the playing one, the fading one, one of silence
+    static constexpr std::chrono::milliseconds GlideOutMargin{250};  // scheduling delays of a device that plays
+    std::atomic<bool> FGlidingOut{false};
+    std::atomic<bool> FGlideOutAsked{false};
+    std::mutex FGlideLock;
+    std::condition_variable FGlideProgress;
+    int FGlideBuffersLeft = 0;        // -1 until the queue was rendered toward silence; 0 when heard
+    uint64_t FGlideCompletions = 0;   // completions seen while gliding out, to tell a device that stopped
 };
 
 // Number of wave-out devices; indexes run from 0 to count - 1.
@@ -139,6 +155,12 @@ double Amplitude(int32_t Bits, double Level);
 // Writes Frames frames of the engine's tone in its Mode, gliding from State to the engine's current targets;
 // State is left at the end of the block.
 void RenderSine(const TVarnel& Engine, void* Memory, uint32_t Frames, TRenderState& State);
+
+// As RenderSine, but both amplitudes glide to zero over the block: the last block of a stop.
+void RenderGlideOut(const TVarnel& Engine, void* Memory, uint32_t Frames, TRenderState& State);
+
+// Leaves State exactly where RenderSine would leave it for the same block, without rendering a sample.
+void AdvanceSine(const TVarnel& Engine, uint32_t Frames, TRenderState& State);
 
 // Ring size of a start: buffers N and bytes per buffer for a mode's descriptor.
 struct TRingSize {

@@ -6,9 +6,10 @@ cd "$(dirname "$0")/.."
 # clang and libclang-rt-14-dev: libFuzzer and clang's sanitizer runtimes (gcc's come with g++);
 # fonts-dejavu-core: a font for the window tests on the offscreen platform;
 # desktop-file-utils, appstream: the install test validates the desktop entry and the metainfo;
-# dpkg-dev: cpack's Debian package takes its dependencies from dpkg-shlibdeps.
+# dpkg-dev: cpack's Debian package takes its dependencies from dpkg-shlibdeps;
+# sox: soxi reads the rendered WAV files back in the command-line tests.
 Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev)
+          clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev sox)
 
 InstallMissing() {
     local missing=()

@@ -74,8 +74,10 @@ std::string SettingsFilePath(std::string_view ExecutablePath, const TSettingsEnv
     return *Config + "/" + std::string(ConfigFolderName) + "/" + std::string(ConfigFileName);
 }
 
+TSettingsEnvironment ProcessSettingsEnvironment() { return {Variable("XDG_CONFIG_HOME"), HomeFolder()}; }
+
 std::string SettingsFilePath(std::string_view ExecutablePath) {
-    const std::string Path = SettingsFilePath(ExecutablePath, {Variable("XDG_CONFIG_HOME"), HomeFolder()});
+    const std::string Path = SettingsFilePath(ExecutablePath, ProcessSettingsEnvironment());
     if (Path != IniFileName(ExecutablePath))
         MakeSettingsFolder(Path);
     return Path;

@@ -17,6 +17,9 @@ struct TSettingsEnvironment {
 // for $HOME/.config. Reads the file system but changes nothing.
 std::string SettingsFilePath(std::string_view ExecutablePath, const TSettingsEnvironment& Environment);
 
+// The process's own environment; HOME falls back to the password database.
+TSettingsEnvironment ProcessSettingsEnvironment();
+
 // The same for the process's own environment (HOME falls back to the password database). When the rule
 // picks the config folder, that folder is made (mode 0700, as the XDG rules ask) so that a save can land.
 std::string SettingsFilePath(std::string_view ExecutablePath);

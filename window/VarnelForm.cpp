@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include "Random.h"
 #include "SettingsLocation.h"
 #include "Themes.h"
+#include "ToneSettings.h"
 #include "VarnelFormSetup.h"
 #include "VarnelWave.h"
 #include "WavePoints.h"
@@ -159,7 +161,7 @@ void TMainForm::LoadSettings()
     LoadPlacement(Ini);
     BkCode = Ini.ReadInteger("Visual", "bk_code", TickCount());
     Updating = true;
-    ui->CheckBoxLinked->SetChecked(Ini.KeyExists("Settings", "level"));
+    ui->CheckBoxLinked->SetChecked(LinkedLevels(Ini));
     Updating = false;
     LoadTone(Ini);
     LoadSetup(Ini);
@@ -184,24 +186,13 @@ void TMainForm::PlaceInWorkArea()
 
 void TMainForm::FormFramed() { PlaceInWorkArea(); }
 
-void TMainForm::LoadTone(const TProfileFile& Ini)
-{
-    Engine->SetFrequency(Ini.ReadFloat("Settings", "freq", Engine->Frequency()));
-    if (ui->CheckBoxLinked->Checked()) {
-        Engine->SetLevel(Ini.ReadFloat("Settings", "level", Engine->CombinedLevel()));
-    } else {
-        Engine->SetLevel0(Ini.ReadFloat("Settings", "level0", Engine->Level0()));
-        Engine->SetLevel1(Ini.ReadFloat("Settings", "level1", Engine->Level1()));
-    }
-    Engine->SetPhaseDif(Ini.ReadFloat("Settings", "pha_d", Engine->PhaseDif()));
-}
+void TMainForm::LoadTone(const TProfileFile& Ini) { LoadToneSettings(Ini, ui->CheckBoxLinked->Checked(), *Engine); }
 
 void TMainForm::LoadSetup(const TProfileFile& Ini)
 {
-    Engine->SetLatency(Ini.ReadInteger("Setup", "latency", 0) * 0.001);
-    Engine->SetPreBuffer(Ini.ReadInteger("Setup", "pre-buffer", 0) * 0.001);
-    SavedDeviceName = Ini.ReadText("Settings", "device", "");
-    Formats = StrToPCMFormats(Ini.ReadText("Setup", "modes", DefaultPCMFormats), '.');
+    TSavedSetup Setup = LoadSetupSettings(Ini, *Engine);
+    SavedDeviceName = std::move(Setup.DeviceName);
+    Formats = std::move(Setup.Formats);
 }
 
 void TMainForm::SaveSettings()

@@ -1,4 +1,4 @@
-// Shared pieces of the ALSA tests: PCM names of the test configuration, headers, a completion log, reference audio.
+// Shared pieces of the ALSA tests: PCM names of the test configuration, headers, a completion log.
 #pragma once
 
 #include <atomic>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "FmtPCM.h"
-#include "VarnelWave.h"
 #include "WaveOut.h"
 
 // The PCM of the test configuration that writes what it plays into File.
@@ -31,22 +30,6 @@ inline WAVEFORMATEXTENSIBLE WaveFormatOf(const TPCMFormat& Mode)
     WAVEFORMATEXTENSIBLE Format;
     MakeWaveFormat(Format, Mode, 0);
     return Format;
-}
-
-// The ring's audio as the engine renders it from a start: buffer after buffer of the same length, each going on
-// from the end of the one before, the first from silence.
-inline std::vector<char> RingAudio(const TVarnel& Engine, size_t MinBytes)
-{
-    const auto Format = WaveFormatOf(Engine.Mode());
-    const TRingSize Ring = RingSize(Engine.PreBuffer(), Engine.Latency(), Format.Format);
-    std::vector<char> Audio;
-    std::vector<char> Buffer(Ring.BufferBytes);
-    TRenderState State{};
-    while (Audio.size() < MinBytes) {
-        RenderSine(Engine, Buffer.data(), Ring.BufferBytes / Format.Format.nBlockAlign, State);
-        Audio.insert(Audio.end(), Buffer.begin(), Buffer.end());
-    }
-    return Audio;
 }
 
 // Sets an environment variable that the test configuration reads, and clears it again.

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <numbers>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "FreqScale.h"
 #include "ProfileFile.h"
 #include "TempDir.h"
+#include "ToneShape.h"
 #include "Toolkit.h"
 #include "VarnelForm.h"
 #include "VarnelFormSetup.h"
@@ -280,13 +282,11 @@ TEST_F(EndToEndTest, ANotePickedWhilePlayingGlidesInAfterTheQueuedBuffers)
     EXPECT_GE(ChangedBuffer, Before + 1);
     EXPECT_LE(ChangedBuffer, After + 2);
 
-    // From its start on, the new note, going on from the old tone's state at that boundary.
+    // From its start on, the new note, going on from the old tone's state at that boundary, until Power off
+    // glides it out.
     const size_t Changed = ChangedBuffer * BufferBytes;
-    const TStream New = RenderStream(Engine(), Old.Starts[ChangedBuffer],
-                                     Captured.size() / BufferBytes + 1 - ChangedBuffer, Ring.BufferBytes);
-    std::vector<char> Expected(Old.Bytes.begin(), Old.Bytes.begin() + static_cast<ptrdiff_t>(Changed));
-    Expected.insert(Expected.end(), New.Bytes.begin(), New.Bytes.end());
-    EXPECT_TRUE(std::equal(Captured.begin(), Captured.end(), Expected.begin()));
+    const std::string Shape = ToneShape(Engine(), Captured, Changed, Ring.BufferBytes, Old.Starts[ChangedBuffer]);
+    EXPECT_TRUE(std::regex_match(Shape, std::regex("T{3,}G+"))) << Shape;
 
     // Heard as such: the buffer before the glide holds 1000 Hz, the one after it 440 Hz.
     const auto Dominates = [&](size_t From, double Tone, double Other) {
@@ -317,9 +317,9 @@ TEST_F(EndToEndTest, ModesAndLatencySetInTheDialogShapeTheNextStart)
     const TRingSize Ring = RingSize(Engine().PreBuffer(), Engine().Latency(), Engine().WaveFormat());
     EXPECT_EQ(Ring.Count, 5u);
     EXPECT_EQ(Ring.BufferBytes, 4410u);  // 100 ms of 8-bit mono at 44.1 kHz
-    ASSERT_GE(Captured.size(), size_t{Ring.Count + 1} * Ring.BufferBytes);
-    const TStream Expected = RenderStream(Engine(), {}, Captured.size() / Ring.BufferBytes + 1, Ring.BufferBytes);
-    EXPECT_TRUE(std::equal(Captured.begin(), Captured.end(), Expected.Bytes.begin()));
+    const std::string Shape = ToneShape(Engine(), Captured, 0, Ring.BufferBytes, {});
+    EXPECT_TRUE(std::regex_match(Shape, std::regex("T+G+"))) << Shape;
+    EXPECT_GE(Shape.find('G'), size_t{Ring.Count + 1});
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ protected:
         ASSERT_TRUE(Engine->Active());
     }
 
+    // The engine's stop glides out over buffers that the device hands back; a device left in Manual pace would
+    // hold every test's last stop until the engine gives up waiting.
+    void TearDown() override { Sim.SetPace(TSimPace::Free); }
+
     TSimWaveOut Sim;
     TUseDriver Use{Sim};
     std::unique_ptr<TVarnel> Engine = std::make_unique<TVarnel>();  // destroyed first, while the driver is in

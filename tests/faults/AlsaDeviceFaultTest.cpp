@@ -8,11 +8,14 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <regex>
+#include <string>
 
 #include "AlsaTestSupport.h"
 #include "AlsaWriteHook.h"
 #include "FaultFixture.h"
 #include "ProcessProbes.h"
+#include "ToneShape.h"
 
 namespace {
 
@@ -106,13 +109,22 @@ protected:
         EXPECT_EQ(Faulty->Notifications(), Notifications);
     }
 
-    // What the capture file holds is exactly the engine's unbroken tone from the start.
+    // Buffer by buffer, what the capture file holds: 'T' the engine's tone, 'G' the glide-out of a stop and its
+    // silence, each going on from the buffer before, byte for byte.
+    std::string CaptureShape(const std::filesystem::path& File) const
+    {
+        const TRingSize Ring = RingSize(Engine().PreBuffer(), Engine().Latency(), Engine().WaveFormat());
+        return ToneShape(Engine(), ReadFile(File), 0, Ring.BufferBytes, {});
+    }
+
+    // What the capture file holds is exactly the engine's unbroken tone from the start, at least MinBytes of it,
+    // up to the glide-out of the stop.
     void ExpectCaptureIsTheUnbrokenTone(const std::filesystem::path& File, size_t MinBytes) const
     {
-        const std::vector<char> Captured = ReadFile(File);
-        const std::vector<char> Expected = RingAudio(Engine(), Captured.size());
-        EXPECT_GE(Captured.size(), MinBytes);
-        EXPECT_TRUE(std::equal(Captured.begin(), Captured.end(), Expected.begin()));
+        const std::string Shape = CaptureShape(File);
+        EXPECT_TRUE(std::regex_match(Shape, std::regex("T+G+"))) << Shape;
+        const TRingSize Ring = RingSize(Engine().PreBuffer(), Engine().Latency(), Engine().WaveFormat());
+        EXPECT_GE(Shape.find('G') * Ring.BufferBytes, MinBytes);
     }
 
     size_t RingBytes() const
@@ -269,9 +281,9 @@ TEST_F(AlsaDeviceFault, DeviceThatVanishesWhilePlayingGoesQuietAndPlaysAgainWhen
     PowerOff();
 }
 
-// A stop whose reset fails leaves the device playing the ring: the tone goes on without a seam, and a later stop
-// succeeds.
-TEST_F(AlsaDeviceFault, FailedResetKeepsTheTonePlayingUnbroken)
+// A stop whose reset fails leaves the device playing the ring: after the stop's glide-out the tone glides in again
+// and goes on without a seam, and a later stop succeeds.
+TEST_F(AlsaDeviceFault, FailedResetKeepsTheTonePlaying)
 {
     TTempDir Capture;
     const auto File = Capture.File("tone.raw");
@@ -285,11 +297,11 @@ TEST_F(AlsaDeviceFault, FailedResetKeepsTheTonePlayingUnbroken)
     ASSERT_TRUE(WaitForNotifications(RingBuffers + 1));
 
     Faulty->FailReset(false);
-    const size_t Ring = RingBytes();
     PowerOff();
     ExpectWindowShows(false);
     ExpectRingMemory(false);
-    ExpectCaptureIsTheUnbrokenTone(File, Ring);
+    const std::string Shape = CaptureShape(File);
+    EXPECT_TRUE(std::regex_match(Shape, std::regex("T+G+T{5,}G+"))) << Shape;
 }
 
 // Closing the window while resets fail: the engine ignores the device from then on, waits while it plays out what

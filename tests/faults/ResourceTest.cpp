@@ -1,5 +1,8 @@
 // What many power cycles through the window (on the simulated device and on ALSA's null plugin) and many openings
 // of the setup dialog leave behind: heap in use, threads and open files as they were after the first round.
+#include <atomic>
+#include <thread>
+
 #include <QTimer>
 
 #include "FaultFixture.h"
@@ -39,18 +42,49 @@ protected:
         Open();
     }
 
-    // On the simulated device the ring turns once while output runs; its write log is emptied after each run,
-    // so that only the program's own heap is measured.
+    // On the simulated device the ring turns once while output runs, and a player hands buffers back one at a
+    // time through the stop's glide-out; the write log is emptied after each run, so that only the program's own
+    // heap is measured.
     void Cycle()
     {
         PowerOn();
         if (Driver) {
             ASSERT_EQ(Driver->Complete(RingBuffers + 1), RingBuffers + 1);
         }
-        PowerOff();
+        {
+            const TPlayer Player(Driver.get());
+            PowerOff();
+        }
         if (Driver)
             Driver->ForgetWrites();
     }
+
+    // Completes one queued buffer at a time on a thread of its own while it lives.
+    class TPlayer {
+    public:
+        explicit TPlayer(TSimWaveOut* Device)
+        {
+            if (Device)
+                Thread = std::thread([this, Device] {
+                    while (!Done) {
+                        Device->Complete(1);
+                        std::this_thread::sleep_for(1ms);
+                    }
+                });
+        }
+        ~TPlayer()
+        {
+            Done = true;
+            if (Thread.joinable())
+                Thread.join();
+        }
+        TPlayer(const TPlayer&) = delete;
+        TPlayer& operator=(const TPlayer&) = delete;
+
+    private:
+        std::atomic<bool> Done{false};
+        std::thread Thread;
+    };
 };
 
 TEST_P(PowerCycles, LeaveHeapThreadsAndFilesAsTheyWere)

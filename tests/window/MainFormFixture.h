@@ -24,6 +24,8 @@ class MainFormFixture : public testing::Test {
 protected:
     void TearDown() override
     {
+        if (Driver)
+            Driver->SetPace(TSimPace::Free);  // lets the stop's glide-out end at once instead of waiting in vain
         Form.reset();  // the engine goes before the driver
         Driver.reset();
         UseWaveOutDriver(nullptr);

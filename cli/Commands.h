@@ -1,0 +1,5 @@
+// The commands without a window: list the devices, play the tone, render it to a WAV file.
+#pragma once
+
+// Runs the command the arguments name and returns the exit status: 0 done, 1 failed, 2 bad usage.
+int RunCommandLine(int Argc, const char* const* Argv);

@@ -1,0 +1,51 @@
+// The command line's options: GNU-style long options read into a command and the tone options it takes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "FmtPCM.h"
+
+enum class TCommand { None, ListDevices, Play, Render, Help, Version };
+
+// What the command line gives; each value unset falls back to the settings file.
+struct TToneOptions {
+    std::optional<std::string> Device;
+    std::optional<double> Frequency;        // Hz; a note name is turned into its frequency
+    std::optional<double> Level;            // dB, both channels
+    std::optional<double> Level0;           // dB, channel 0 (left)
+    std::optional<double> Level1;           // dB, channel 1 (right)
+    std::optional<double> PhaseDifference;  // degrees, right ahead of left
+    std::optional<TPCMFormat> Mode;
+    std::optional<double> Latency;   // ms, one buffer
+    std::optional<double> Duration;  // s
+};
+
+struct TOptions {
+    TCommand Command = TCommand::None;
+    std::string RenderFile;  // "-" is standard output
+    TToneOptions Tone;
+};
+
+// One line that names the option and what it accepts, without the program's name.
+struct TUsageError {
+    std::string Message;
+};
+
+// Args without the program's name. "--name VALUE" and "--name=VALUE"; a later tone option replaces an earlier one.
+std::variant<TOptions, TUsageError> ParseOptions(const std::vector<std::string_view>& Args);
+
+// Pulls the values into the ranges the window's controls keep to; one line per value that moved, saying so.
+std::vector<std::string> ClampToneOptions(TToneOptions& Tone);
+
+// True when the first argument is one of the options above, so that the program runs without a window; anything
+// else (no argument, the toolkit's own such as "-style windows") leaves the window to start.
+bool IsCommandLine(int Argc, const char* const* Argv);
+
+// The mode in the mode-list syntax, as the settings file writes it: "24/96", "16/44.1 m".
+std::string ModeEntry(const TPCMFormat& Mode);
+
+std::string UsageText();

@@ -1,0 +1,112 @@
+// The tone as Power sends it, block after block of one buffer, rendered on several threads to the same bytes.
+#include "ToneRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr size_t ShareBytes = 1 << 20;  // about what one worker renders per batch
+
+struct TBatch {
+    uint64_t First;  // block index
+    uint64_t Count;  // blocks
+};
+
+class TRenderer {
+public:
+    TRenderer(const TVarnel& Engine, const TRenderPlan& Plan, unsigned Threads)
+        : Engine(Engine), Plan(Plan), Workers(std::max(1u, Threads)),
+          ShareBlocks(std::max<uint64_t>(1, ShareBytes / std::max<uint32_t>(1, Plan.BlockBytes)))
+    {
+    }
+
+    uint64_t BatchBlocks() const { return ShareBlocks * Workers; }
+
+    // Renders Batch into Memory from State, and leaves State at its end.
+    void Render(const TBatch& Batch, char* Memory, TRenderState& State) const
+    {
+        std::vector<std::thread> Helpers;
+        std::vector<TRenderState> Ends(Workers);
+        for (unsigned Worker = 1; Worker < Workers; ++Worker)
+            Helpers.emplace_back([&, Worker] { RenderShare(Batch, Worker, Memory, State, Ends[Worker]); });
+        RenderShare(Batch, 0, Memory, State, Ends[0]);
+        for (std::thread& Helper : Helpers)
+            Helper.join();
+        State = Ends[LastWorker(Batch)];
+    }
+
+private:
+    unsigned LastWorker(const TBatch& Batch) const
+    {
+        return static_cast<unsigned>((Batch.Count - 1) / ShareBlocks);
+    }
+
+    // Worker's blocks of the batch; a worker past the batch's end renders nothing and leaves End alone.
+    void RenderShare(const TBatch& Batch, unsigned Worker, char* Memory, TRenderState Start, TRenderState& End) const
+    {
+        const uint64_t From = std::min(Batch.Count, Worker * ShareBlocks);
+        const uint64_t To = std::min(Batch.Count, From + ShareBlocks);
+        if (From == To)
+            return;
+        for (uint64_t Block = 0; Block < From; ++Block)
+            AdvanceSine(Engine, Plan.BlockFrames, Start);
+        for (uint64_t Block = From; Block < To; ++Block) {
+            const bool Last = Batch.First + Block + 1 == Plan.Blocks;
+            (Last ? RenderGlideOut : RenderSine)(Engine, Memory + Block * Plan.BlockBytes, Plan.BlockFrames, Start);
+        }
+        End = Start;
+    }
+
+    const TVarnel& Engine;
+    const TRenderPlan& Plan;
+    const unsigned Workers;
+    const uint64_t ShareBlocks;
+};
+
+}  // namespace
+
+TRenderPlan PlanRender(const TVarnel& Engine, double Seconds)
+{
+    WAVEFORMATEXTENSIBLE Format;
+    MakeWaveFormat(Format, Engine.Mode(), 0);
+    const TRingSize Ring = RingSize(Engine.PreBuffer(), Engine.Latency(), Format.Format);
+    TRenderPlan Plan;
+    Plan.BlockBytes = Ring.BufferBytes;
+    Plan.BlockFrames = Format.Format.nBlockAlign ? Ring.BufferBytes / Format.Format.nBlockAlign : 0;
+    const auto Frames = static_cast<uint64_t>(std::llround(Seconds * Engine.Mode().Rate));
+    const uint64_t Blocks = Plan.BlockFrames ? (Frames + Plan.BlockFrames - 1) / Plan.BlockFrames : 0;
+    Plan.Blocks = std::max<uint64_t>(2, Blocks);
+    return Plan;
+}
+
+// Two batch buffers: the workers render the next batch while this thread hands the last one to the sink.
+bool RenderTone(const TVarnel& Engine, const TRenderPlan& Plan, unsigned Threads, const TByteSink& Sink,
+                const std::atomic<bool>& Stop)
+{
+    const TRenderer Renderer(Engine, Plan, Threads);
+    const uint64_t BatchBlocks = std::min(Renderer.BatchBlocks(), Plan.Blocks);
+    std::vector<char> Ready(BatchBlocks * Plan.BlockBytes), Next(Ready.size());
+    TRenderState State{};
+    TBatch Batch{0, std::min(BatchBlocks, Plan.Blocks)};
+    Renderer.Render(Batch, Ready.data(), State);
+    for (;;) {
+        if (Stop.load())
+            return false;
+        const TBatch Following{Batch.First + Batch.Count, std::min(BatchBlocks, Plan.Blocks - Batch.First - Batch.Count)};
+        std::thread Ahead;
+        if (Following.Count > 0)
+            Ahead = std::thread([&] { Renderer.Render(Following, Next.data(), State); });
+        const bool Taken = Sink(Ready.data(), Batch.Count * Plan.BlockBytes);
+        if (Ahead.joinable())
+            Ahead.join();
+        if (!Taken)
+            return false;
+        if (Following.Count == 0)
+            return true;
+        Ready.swap(Next);
+        Batch = Following;
+    }
+}

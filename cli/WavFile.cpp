@@ -1,0 +1,167 @@
+// WAV files of the tone: the header of a mode, and an output that never leaves a partial file behind.
+#include "WavFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t PcmRecordBytes = 16;                     // WAVEFORMAT plus wBitsPerSample
+constexpr uint32_t ExtensibleRecordBytes = sizeof(WAVEFORMATEXTENSIBLE);  // 40
+constexpr uint32_t ChunkHeadBytes = 8;                      // four-letter id and 32-bit size
+constexpr uint32_t MaxChunkBytes = 0xFFFFFFFF;
+
+class TLittleEndian {
+public:
+    explicit TLittleEndian(std::vector<char>& Out) : Out(Out) {}
+    TLittleEndian& Id(const char (&Text)[5])
+    {
+        Out.insert(Out.end(), Text, Text + 4);
+        return *this;
+    }
+    template <typename T>
+    TLittleEndian& Put(T Value)
+    {
+        for (size_t I = 0; I < sizeof(T); ++I)
+            Out.push_back(static_cast<char>(static_cast<uint64_t>(Value) >> (8 * I)));
+        return *this;
+    }
+
+private:
+    std::vector<char>& Out;
+};
+
+uint32_t RecordBytes(const TPCMFormat& Mode) { return Mode.Bits > 16 ? ExtensibleRecordBytes : PcmRecordBytes; }
+
+void PutRecord(TLittleEndian& Out, const WAVEFORMATEXTENSIBLE& Format, bool Extensible)
+{
+    const WAVEFORMATEX& Head = Format.Format;
+    Out.Put(Head.wFormatTag).Put(Head.nChannels).Put(Head.nSamplesPerSec).Put(Head.nAvgBytesPerSec);
+    Out.Put(Head.nBlockAlign).Put(Head.wBitsPerSample);
+    if (!Extensible)
+        return;
+    const GUID& Sub = Format.SubFormat;
+    Out.Put(Head.cbSize).Put(Format.Samples.wValidBitsPerSample).Put(Format.dwChannelMask);
+    Out.Put(Sub.Data1).Put(Sub.Data2).Put(Sub.Data3);
+    for (const uint8_t Byte : Sub.Data4)
+        Out.Put(Byte);
+}
+
+std::string Reason() { return std::strerror(errno); }
+
+}  // namespace
+
+std::vector<char> WavHeader(const TPCMFormat& Mode, uint32_t DataBytes)
+{
+    WAVEFORMATEXTENSIBLE Format;
+    MakeWaveFormat(Format, Mode, 0);
+    const uint32_t Record = RecordBytes(Mode);
+    const uint32_t RiffBytes = 4 + ChunkHeadBytes + Record + ChunkHeadBytes + DataBytes + WavPadBytes(DataBytes);
+    std::vector<char> Header;
+    TLittleEndian Out(Header);
+    Out.Id("RIFF").Put(RiffBytes).Id("WAVE");
+    Out.Id("fmt ").Put(Record);
+    PutRecord(Out, Format, Record == ExtensibleRecordBytes);
+    Out.Id("data").Put(DataBytes);
+    return Header;
+}
+
+uint64_t MaxWavDataBytes(const TPCMFormat& Mode)
+{
+    return MaxChunkBytes - (4 + ChunkHeadBytes + RecordBytes(Mode) + ChunkHeadBytes + 1);
+}
+
+TOutputFile::TOutputFile(std::string Path) : FPath(std::move(Path)) {}
+
+TOutputFile::~TOutputFile() { Discard(); }
+
+bool TOutputFile::Open()
+{
+    if (FPath == "-") {
+        FFile = STDOUT_FILENO;
+        return true;
+    }
+    struct stat Status {};
+    const bool Exists = ::stat(FPath.c_str(), &Status) == 0;
+    if (Exists && S_ISDIR(Status.st_mode)) {
+        errno = EISDIR;
+        return Fail("cannot write");
+    }
+    return Exists && !S_ISREG(Status.st_mode) ? OpenInPlace() : OpenTemporary();
+}
+
+// A device or a pipe has no partial file to leave, and must not be replaced by one.
+bool TOutputFile::OpenInPlace()
+{
+    FFile = ::open(FPath.c_str(), O_WRONLY | O_CLOEXEC);
+    FOwnsFile = FFile >= 0;
+    return FOwnsFile || Fail("cannot write");
+}
+
+// Beside the target, so that the rename stays on one file system; readable as a file made by open() would be.
+bool TOutputFile::OpenTemporary()
+{
+    const size_t Slash = FPath.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? "" : FPath.substr(0, Slash + 1);
+    const std::string Name = Slash == std::string::npos ? FPath : FPath.substr(Slash + 1);
+    std::string Pattern = Folder + "." + Name + ".XXXXXX";
+    FFile = ::mkostemp(Pattern.data(), O_CLOEXEC);
+    if (FFile < 0)
+        return Fail("cannot write");
+    FTemporary = Pattern;
+    FOwnsFile = true;
+    const mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    return ::fchmod(FFile, 0666 & ~Mask) == 0 || Fail("cannot write");
+}
+
+bool TOutputFile::Write(const char* Data, size_t Bytes)
+{
+    while (Bytes > 0) {
+        const ssize_t Done = ::write(FFile, Data, Bytes);
+        if (Done < 0 && errno == EINTR)
+            continue;
+        if (Done <= 0)
+            return Fail("cannot write");
+        Data += Done;
+        Bytes -= static_cast<size_t>(Done);
+    }
+    return true;
+}
+
+bool TOutputFile::Commit()
+{
+    if (!FOwnsFile)
+        return true;
+    const int File = FFile;
+    FFile = -1;
+    FOwnsFile = false;
+    if (::close(File) != 0)
+        return Fail("cannot write");
+    if (!FTemporary.empty() && ::rename(FTemporary.c_str(), FPath.c_str()) != 0)
+        return Fail("cannot write");
+    FTemporary.clear();
+    return true;
+}
+
+void TOutputFile::Discard()
+{
+    if (FOwnsFile)
+        ::close(FFile);
+    FOwnsFile = false;
+    FFile = -1;
+    if (!FTemporary.empty())
+        ::unlink(FTemporary.c_str());
+    FTemporary.clear();
+}
+
+bool TOutputFile::Fail(const std::string& What)
+{
+    FError = What + " '" + FPath + "': " + Reason();
+    Discard();
+    return false;
+}

@@ -1,0 +1,91 @@
+// Rendering for a file: whole buffers as Power sends them, the same bytes on any number of threads, and a stop.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "ToneRender.h"
+#include "VarnelWave.h"
+
+namespace {
+
+// The tone as Power sends it, one buffer at a time on one thread: the first from silence, the last gliding out.
+std::vector<char> ReferenceBlocks(const TVarnel& Engine, const TRenderPlan& Plan)
+{
+    std::vector<char> Bytes(Plan.DataBytes());
+    TRenderState State{};
+    for (uint64_t Block = 0; Block < Plan.Blocks; ++Block) {
+        char* Memory = Bytes.data() + Block * Plan.BlockBytes;
+        (Block + 1 == Plan.Blocks ? RenderGlideOut : RenderSine)(Engine, Memory, Plan.BlockFrames, State);
+    }
+    return Bytes;
+}
+
+std::vector<char> Rendered(const TVarnel& Engine, const TRenderPlan& Plan, unsigned Threads)
+{
+    std::vector<char> Bytes;
+    const std::atomic<bool> Stop{false};
+    const bool Done = RenderTone(Engine, Plan, Threads, [&](const char* Data, size_t Count) {
+        Bytes.insert(Bytes.end(), Data, Data + Count);
+        return true;
+    }, Stop);
+    EXPECT_TRUE(Done);
+    return Bytes;
+}
+
+class ToneRender : public testing::Test {
+protected:
+    ToneRender()
+    {
+        Engine.SetMode({24, 96000, 2});
+        Engine.SetFrequency(997.5);
+        Engine.SetLevel0(-3);
+        Engine.SetLevel1(-9);
+        Engine.SetPhaseDif(1);
+        Engine.SetLatency(0.05);
+    }
+
+    TVarnel Engine;
+};
+
+TEST_F(ToneRender, PlanCoversTheDurationInWholeBuffersAndNeverFewerThanTwo)
+{
+    EXPECT_EQ(PlanRender(Engine, 600).Blocks, 12000u);
+    EXPECT_EQ(PlanRender(Engine, 600).BlockBytes, 28800u);
+    EXPECT_EQ(PlanRender(Engine, 1.01).Blocks, 21u);
+    EXPECT_EQ(PlanRender(Engine, 0.001).Blocks, 2u);
+    Engine.SetMode({16, 44100, 2});
+    Engine.SetLatency(0.055);  // 2425.5 frames: whole frames only
+    EXPECT_EQ(PlanRender(Engine, 1).BlockFrames, 2425u);
+    EXPECT_EQ(PlanRender(Engine, 1).Blocks, 19u);
+}
+
+// Several batches of shares, the last one part-filled, for each worker count; every count lands on the
+// bytes of one thread rendering buffer after buffer.
+TEST_F(ToneRender, EveryThreadCountGivesTheBytesOfOneThreadBufferAfterBuffer)
+{
+    const TRenderPlan Plan = PlanRender(Engine, 40.03);
+    const std::vector<char> Reference = ReferenceBlocks(Engine, Plan);
+    for (const unsigned Threads : {1u, 2u, 3u, 8u}) {
+        const std::vector<char> Bytes = Rendered(Engine, Plan, Threads);
+        ASSERT_EQ(Bytes.size(), Reference.size()) << Threads << " threads";
+        EXPECT_TRUE(Bytes == Reference) << Threads << " threads";
+    }
+}
+
+TEST_F(ToneRender, RefusingSinkOrStopFlagEndsIt)
+{
+    const TRenderPlan Plan = PlanRender(Engine, 60);
+    size_t Calls = 0;
+    const std::atomic<bool> Running{false};
+    EXPECT_FALSE(RenderTone(Engine, Plan, 2, [&](const char*, size_t) { return ++Calls < 2; }, Running));
+    EXPECT_EQ(Calls, 2u);
+
+    Calls = 0;
+    const std::atomic<bool> Stopped{true};
+    EXPECT_FALSE(RenderTone(Engine, Plan, 2, [&](const char*, size_t) { return ++Calls > 0; }, Stopped));
+    EXPECT_EQ(Calls, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// The tone and setup keys of the settings file, read into an engine in the window's order; no toolkit needed.
+#pragma once
+
+#include <string>
+
+#include "FmtPCM.h"
+
+class TProfileFile;
+class TVarnel;
+
+// Levels are saved linked ("level") exactly when the window's Linked box was checked.
+bool LinkedLevels(const TProfileFile& Ini);
+
+// "freq", then "level" when Linked or else "level0" and "level1", then "pha_d", each passed to the engine's setter
+// with the engine's current value as the default.
+void LoadToneSettings(const TProfileFile& Ini, bool Linked, TVarnel& Engine);
+
+struct TSavedSetup {
+    std::string DeviceName;  // the device the window selected last; empty when absent
+    TPCMFormats Formats;     // the mode list, most preferred first
+};
+
+// "latency" and "pre-buffer" (milliseconds, to the engine), then "device" and "modes".
+TSavedSetup LoadSetupSettings(const TProfileFile& Ini, TVarnel& Engine);
