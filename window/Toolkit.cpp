@@ -277,6 +277,12 @@ void TComboBox::AddItem(const QString& Text)
     setCurrentIndex(Kept);
 }
 
+void TComboBox::showPopup()
+{
+    emit DropDown(this);
+    QComboBox::showPopup();
+}
+
 // ---- TCheckBox ----
 
 TCheckBox::TCheckBox(QWidget* Parent) : QCheckBox(Parent)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -52,6 +53,10 @@ QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, 
 // The mode label: "16-bit, 44.1 kHz, stereo".
 QString ModeText(const TPCMFormat& Mode, char Separator);
 
+// The list index of the device named Wanted: the last of the devices of exactly that name; else the one device
+// whose name, cut to 31 bytes as earlier versions stored it, is Wanted; else 0, the first (the system default).
+int WantedDeviceIndex(const std::vector<std::string>& Names, const std::string& Wanted);
+
 class TMainForm : public TForm {
     Q_OBJECT
 
@@ -87,9 +92,11 @@ private:
     void SaveSetup(TProfileFile& Ini) const;
 
     // Devices and power.
-    void FillDevicesBox();
+    void FillDevicesBox(const std::string& Wanted);
+    void DevicesBoxDropDown();
     void DevicesBoxSelect();
     void PowerButtonClick();
+    void EngineOutputLost();
 
     // Frequency and title.
     double PosToFreq(int32_t Pos) const;
