@@ -13,26 +13,13 @@
 #include "AlsaWaveOut.h"
 #include "FaultyDriver.h"
 #include "MainFormFixture.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 
 // A process that is not spinning stays far below this share of one core while the test thread sleeps.
 constexpr double IdleCpuShare = 0.3;
 
-// Far beyond any expected delay; only a hang reaches it.
-constexpr auto Patience = 10s;
-
-// Polls Done until it holds or Patience runs out; true when it holds.
-inline bool WaitUntil(const std::function<bool()>& Done)
-{
-    const auto Deadline = std::chrono::steady_clock::now() + Patience;
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 class FaultFixture : public MainFormFixture {
 protected:

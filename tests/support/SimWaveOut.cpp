@@ -96,12 +96,13 @@ MMRESULT TSimWaveOut::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSiz
     std::unique_lock Lock(FLock);
     FLastHeaderSize = HeaderSize;
     if (!IsOurs(Handle) || !Header) return MMSYSERR_INVALHANDLE;
-    const bool Refused = FLost || FFailWrites > 0;
+    const bool Refused = FLost || (FPassWrites == 0 && FFailWrites > 0);
     FWrites.push_back({Header, Header->dwUser, Header->lpData, !Refused});
     if (Refused) {
         if (!FLost) --FFailWrites;
         return MMSYSERR_ERROR;
     }
+    if (FPassWrites > 0) --FPassWrites;
     Header->dwFlags = (Header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
     FQueue.push_back(Header);
     if (FStallWrite > 0 && --FStallWrite == 0) {
@@ -206,9 +207,10 @@ void TSimWaveOut::FailOpen(bool Fail)
     FFailOpen = Fail;
 }
 
-void TSimWaveOut::FailWrites(size_t Count)
+void TSimWaveOut::FailWrites(size_t Count, size_t Pass)
 {
     std::lock_guard Lock(FLock);
+    FPassWrites = Pass;
     FFailWrites = Count;
 }
 

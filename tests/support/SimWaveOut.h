@@ -69,8 +69,8 @@ public:
 
     // Faults. Opens fail (queries still answer from the device table).
     void FailOpen(bool Fail);
-    // The next Count writes fail and queue nothing.
-    void FailWrites(size_t Count);
+    // After the next Pass writes, Count writes fail and queue nothing.
+    void FailWrites(size_t Count, size_t Pass = 0);
     void FailReset(bool Fail);
     // The Nth write from now (1: the next) queues its buffer, then lets Count buffers complete before it returns,
     // as if the writing thread lost the processor for that long.
@@ -128,6 +128,7 @@ private:
     std::deque<WAVEHDR*> FQueue;
 
     bool FFailOpen = false;
+    size_t FPassWrites = 0;  // before FFailWrites begin
     size_t FFailWrites = 0;
     bool FFailReset = false;
     size_t FStallWrite = 0;  // countdown to the write that stalls; 0: none
