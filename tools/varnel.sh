@@ -4,9 +4,10 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 # clang and libclang-rt-14-dev: libFuzzer and clang's sanitizer runtimes (gcc's come with g++);
-# fonts-dejavu-core: a font for the window tests on the offscreen platform.
+# fonts-dejavu-core: a font for the window tests on the offscreen platform; alsa-utils: aplay, the peer that the
+# ALSA tests check the modes played without conversion against.
 Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev fonts-dejavu-core)
+          clang libclang-rt-14-dev fonts-dejavu-core alsa-utils)
 
 InstallMissing() {
     local missing=()
