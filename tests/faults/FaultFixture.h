@@ -2,6 +2,8 @@
 // fault-injecting driver; checks that the window and the buffer ring follow whatever the engine did.
 #pragma once
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -57,6 +59,24 @@ protected:
         const QString Idle = "Varnel";
         const QString Status = StatusTitle(Engine().Frequency(), Engine().CombinedLevel(), Idle, '.');
         EXPECT_EQ(Form->Caption(), Running ? Status : Idle);
+    }
+
+    // Keeps the window's loop running until Done holds: the window hears of a lost device there.
+    static bool WaitInLoopUntil(const std::function<bool()>& Done)
+    {
+        return WaitUntil([&] {
+            QCoreApplication::processEvents();
+            return Done();
+        });
+    }
+
+    // Output stops by itself as Power off stops it, and the mode label says why.
+    void ExpectStopsForTheLostDevice() const
+    {
+        ASSERT_TRUE(WaitInLoopUntil([this] { return !Engine().Active(); }));
+        ExpectWindowShows(false);
+        ExpectRingMemory(false);
+        EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Output stopped: device lost.");
     }
 
     // While output runs every buffer of the ring holds memory of its own; once stopped, none holds any.

@@ -1,7 +1,9 @@
-// What many power cycles through the window (on the simulated device and on ALSA's null plugin) and many openings
-// of the setup dialog leave behind: heap in use, threads and open files as they were after the first round.
+// What many power cycles through the window (on the simulated device and on ALSA's null plugin), many devices lost
+// while playing and many openings of the setup dialog leave behind: heap in use, threads and open files as they
+// were after the first round.
 #include <QTimer>
 
+#include "AlsaTestSupport.h"
 #include "FaultFixture.h"
 #include "ProcessProbes.h"
 #include "VarnelFormSetup.h"
@@ -20,6 +22,19 @@ struct TResourceUse {
 };
 
 TResourceUse ResourceUse() { return {HeapInUse(), ThreadCount(), OpenFileCount()}; }
+
+// One round first, to fill whatever the first run caches; then Rounds more change nothing.
+void ExpectRoundsLeaveNothing(const std::function<void()>& Round)
+{
+    ASSERT_NO_FATAL_FAILURE(Round());
+    const TResourceUse Before = ResourceUse();
+    for (int Run = 0; Run < Rounds; ++Run)
+        ASSERT_NO_FATAL_FAILURE(Round());
+    const TResourceUse After = ResourceUse();
+    EXPECT_LE(After.Heap, Before.Heap + HeapSlack);
+    EXPECT_EQ(After.Threads, Before.Threads);
+    EXPECT_EQ(After.Files, Before.Files);
+}
 
 struct TCycleDevice {
     const char* Name;
@@ -55,19 +70,48 @@ protected:
 
 TEST_P(PowerCycles, LeaveHeapThreadsAndFilesAsTheyWere)
 {
-    ASSERT_NO_FATAL_FAILURE(Cycle());  // fills whatever the first run caches
-    const TResourceUse Before = ResourceUse();
-    for (int Run = 0; Run < Rounds; ++Run)
-        ASSERT_NO_FATAL_FAILURE(Cycle());
-    const TResourceUse After = ResourceUse();
-    EXPECT_LE(After.Heap, Before.Heap + HeapSlack);
-    EXPECT_EQ(After.Threads, Before.Threads);
-    EXPECT_EQ(After.Files, Before.Files);
+    ExpectRoundsLeaveNothing([this] { Cycle(); });
     ExpectRingMemory(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PowerCycles,
                          testing::Values(TCycleDevice{"Simulated", false}, TCycleDevice{"AlsaNull", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Output that stops because the device is lost goes through the window's own loop; what it releases must match
+// what Power off releases. On ALSA the device is a file PCM into a full disk, whose writes fail at once.
+class LostDevices : public FaultFixture, public testing::WithParamInterface<TCycleDevice> {
+protected:
+    void SetUp() override
+    {
+        WriteIni("[Setup]\nmodes=16/48\n");
+        if (GetParam().Alsa) {
+            UseAlsa({CaptureName("/dev/full")});
+        } else {
+            UseDevices({StereoDevice()});
+        }
+        Open();
+    }
+
+    void Loss()
+    {
+        PowerOn();
+        if (Driver)
+            Driver->LoseDevice();
+        ExpectStopsForTheLostDevice();
+        Form->Repaint();  // as the user sees it, in every round: the first one fills the font caches
+        if (Driver)
+            Driver->ForgetWrites();
+    }
+};
+
+TEST_P(LostDevices, LeaveHeapThreadsAndFilesAsTheyWere)
+{
+    ExpectRoundsLeaveNothing([this] { Loss(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LostDevices,
+                         testing::Values(TCycleDevice{"Simulated", false}, TCycleDevice{"AlsaFullDisk", true}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // What the message loop would do next: posted events delivered, objects whose deletion was deferred deleted.
