@@ -30,7 +30,7 @@ constexpr int ChannelBoth = 3;  // level masks: 1 channel 0 (left), 2 channel 1 
 QString StatusFormat() { return QCoreApplication::translate("TMainForm", "%1 %2, %3 dB - %4"); }
 QString ModeFormat() { return QCoreApplication::translate("TMainForm", "%1-bit, %2 kHz, %3"); }
 QString UnknownModeText() { return QCoreApplication::translate("TMainForm", "Unknown mode."); }
-QString DeviceLostText() { return QCoreApplication::translate("TMainForm", "Output stopped: device lost."); }
+QString DeviceLostText() { return QCoreApplication::translate("TMainForm", "Stopped: device lost."); }
 
 QString General(double Value, char Separator) { return QString::fromStdString(FormatGeneral(Value, Separator)); }
 

@@ -70,13 +70,15 @@ protected:
         });
     }
 
-    // Output stops by itself as Power off stops it, and the mode label says why.
+    // Output stops by itself as Power off stops it, and the mode label says why, in full.
     void ExpectStopsForTheLostDevice() const
     {
         ASSERT_TRUE(WaitInLoopUntil([this] { return !Engine().Active(); }));
         ExpectWindowShows(false);
         ExpectRingMemory(false);
-        EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Output stopped: device lost.");
+        EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Stopped: device lost.");
+        EXPECT_LT(Label("LabelPCMParams")->geometry().right(), Button("ButtonSetup")->geometry().left())
+            << "the reason runs under the Setup button";
     }
 
     // While output runs every buffer of the ring holds memory of its own; once stopped, none holds any.

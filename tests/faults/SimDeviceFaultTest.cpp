@@ -104,7 +104,7 @@ TEST_F(SimDeviceFault, DeviceLostWhilePlayingStopsOutputAndSaysWhy)
 
     Power();
     ExpectWindowShows(false);
-    EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Output stopped: device lost.");
+    EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Stopped: device lost.");
     Driver->FailOpen(false);
     PowerOn();
     ExpectWindowShows(true);
