@@ -2,6 +2,7 @@
 #include "AlsaWaveOut.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "AlsaDevices.h"
@@ -32,7 +33,7 @@ MMRESULT CheckHeader(const WAVEHDR* Header, uint32_t HeaderSize)
 
 TAlsaWaveOut::TAlsaWaveOut() { Rescan(); }
 
-TAlsaWaveOut::TAlsaWaveOut(const std::vector<std::string>& PcmNames) : Named(PcmNames) { Rescan(); }
+TAlsaWaveOut::TAlsaWaveOut(const std::vector<std::string>& PcmNames) : GivenPcms(PcmNames) { Rescan(); }
 
 TAlsaWaveOut::~TAlsaWaveOut() = default;
 
@@ -62,7 +63,7 @@ void TAlsaWaveOut::Rescan()
 {
     SilenceAlsa();
     Devices.clear();
-    for (const TWaveOutDevice& Candidate : Named ? WithoutDescriptions(*Named) : PlaybackHints()) {
+    for (const TWaveOutDevice& Candidate : GivenPcms ? WithoutDescriptions(*GivenPcms) : PlaybackHints()) {
         TPcm Pcm;
         const int Error = OpenPlayback(Candidate.Name, Pcm);
         if (Error == 0 || Error == -EBUSY)
