@@ -1,12 +1,13 @@
 // A simulated wave-out driver for tests: devices, ordered buffer completion on its own thread, faults on demand.
 //
 // What it simulates: a table of devices (name, standard-format mask, modes played without conversion,
-// description) that a test may change for the next rescan; one open stream at a time; buffers written to it complete in write order on the simulator's thread, either as fast as
-// possible (TSimPace::Free) or only when the test asks (TSimPace::Manual, Complete). Each completion calls the
-// callback with WOM_DONE and the header, outside every lock, so the callback may write again at once. Open and
-// close send WOM_OPEN and WOM_CLOSE on the calling thread. Reset waits for a callback in progress, then hands
-// every queued buffer back with WOM_DONE on the calling thread. Close drops whatever is still queued. A lost
-// device stops playing, refuses every write and says so once with WOM_DEVICELOST on the simulator's thread.
+// description) that a test may change for the next rescan; one open stream at a time; buffers written to it
+// complete in write order on the simulator's thread, either as fast as possible (TSimPace::Free) or only when the
+// test asks (TSimPace::Manual, Complete). Each completion calls the callback with WOM_DONE and the header, outside
+// every lock, so the callback may write again at once. Open and close send WOM_OPEN and WOM_CLOSE on the calling
+// thread. Reset waits for a callback in progress, then hands every queued buffer back with WOM_DONE on the calling
+// thread. Close drops whatever is still queued. A lost device stops playing, refuses every write and says so once
+// with WOM_DEVICELOST on the simulator's thread.
 #pragma once
 
 #include <chrono>
