@@ -1,4 +1,5 @@
-// ALSA device layer costs: listing the devices, steady streaming through `null`, and the longest notification.
+// ALSA device layer costs: listing the devices (at start and on opening the list), steady streaming through `null`,
+// and the longest notification.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,6 +32,22 @@ void BM_ListDevices(benchmark::State& State)
     }
 }
 BENCHMARK(BM_ListDevices)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening the device list while output is off: the devices listed anew, then the default mode list searched on the
+// first device, the system default, as the selection does.
+void BM_OpenDeviceList(benchmark::State& State)
+{
+    TAlsaWaveOut Driver;
+    UseWaveOutDriver(&Driver);
+    const TPCMFormats Formats = StrToPCMFormats(DefaultPCMFormats, '.');
+    for (auto _ : State) {
+        Driver.Rescan();
+        TPCMFormat Found;
+        benchmark::DoNotOptimize(FindDeviceFormat(0, Formats, Found));
+    }
+    UseWaveOutDriver(nullptr);
+}
+BENCHMARK(BM_OpenDeviceList)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Process CPU time per second of audio while the engine streams 96 kHz 24-bit stereo with default ring settings.
 void BM_StreamNull96k24(benchmark::State& State)
