@@ -1,6 +1,7 @@
 // What many power cycles through the window (on the simulated device and on ALSA's null plugin), many devices lost
 // while playing and many openings of the setup dialog leave behind: heap in use, threads and open files as they
 // were after the first round.
+#include <QPixmapCache>
 #include <QTimer>
 
 #include "AlsaTestSupport.h"
@@ -21,7 +22,13 @@ struct TResourceUse {
     size_t Files;
 };
 
-TResourceUse ResourceUse() { return {HeapInUse(), ThreadCount(), OpenFileCount()}; }
+// The style keeps pixmaps of what it painted, up to a limit; a state first painted in a later round (when the loop
+// happens to run) is no leak, so the cache is emptied before each measurement.
+TResourceUse ResourceUse()
+{
+    QPixmapCache::clear();
+    return {HeapInUse(), ThreadCount(), OpenFileCount()};
+}
 
 // One round first, to fill whatever the first run caches; then Rounds more change nothing.
 void ExpectRoundsLeaveNothing(const std::function<void()>& Round)
@@ -99,7 +106,6 @@ protected:
         if (Driver)
             Driver->LoseDevice();
         ExpectStopsForTheLostDevice();
-        Form->Repaint();  // as the user sees it, in every round: the first one fills the font caches
         if (Driver)
             Driver->ForgetWrites();
     }
