@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
@@ -65,17 +66,26 @@ private:
     TAlsaWaveOut Driver;
 };
 
-// The device of that name in the window's list: the last of equal names, as the window chooses.
-std::optional<uint32_t> FindDeviceByName(TVarnel& Engine, const std::string& Name)
+// The whole names of the devices, in the window's order.
+std::vector<std::string> DeviceNames(TVarnel& Engine)
 {
-    std::optional<uint32_t> Found;
+    std::vector<std::string> Names;
     const uint32_t Count = DeviceCount();
     for (uint32_t Index = 0; Index < Count; ++Index) {
         Engine.SelectDevice(static_cast<int32_t>(Index));
-        if (Engine.DeviceName() == Name)
-            Found = Index;
+        Names.push_back(Engine.DeviceName());
     }
-    return Found;
+    return Names;
+}
+
+// The device of that name in the window's list: the last of equal names, as the window chooses.
+std::optional<uint32_t> FindDeviceByName(TVarnel& Engine, const std::string& Name)
+{
+    const std::vector<std::string> Names = DeviceNames(Engine);
+    const auto Found = std::find(Names.rbegin(), Names.rend(), Name);
+    if (Found == Names.rend())
+        return std::nullopt;
+    return static_cast<uint32_t>(Names.rend() - Found) - 1;
 }
 
 // The mode label of the window: "16-bit, 44.1 kHz, stereo".
@@ -126,7 +136,7 @@ TDeviceChoice ChooseDevice(TVarnel& Engine, const TToneOptions& Tone, const std:
 {
     if (Tone.Device)
         return {FindDeviceByName(Engine, *Tone.Device), *Tone.Device};
-    const uint32_t Index = FindDeviceByName(Engine, SavedName).value_or(0);
+    const auto Index = static_cast<uint32_t>(WantedDeviceIndex(DeviceNames(Engine), SavedName));
     Engine.SelectDevice(static_cast<int32_t>(Index));
     return {Index, Engine.DeviceName()};
 }

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr size_t NameBytes = sizeof(WAVEOUTCAPSA::szPname) - 1;
+// Conversions that a plug PCM would otherwise insert unasked.
+constexpr int NoConversions = SND_PCM_NO_AUTO_FORMAT | SND_PCM_NO_AUTO_CHANNELS | SND_PCM_NO_AUTO_RESAMPLE;
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -92,6 +93,14 @@ std::optional<std::string> HintValue(void* Hint, const char* Id)
     return Value ? std::optional<std::string>(Value.get()) : std::nullopt;
 }
 
+// "default" is what the desktop plays through (PipeWire, PulseAudio or the card); "null" plays into nothing.
+int DesktopRank(const std::string& PcmName)
+{
+    if (PcmName == "default")
+        return 0;
+    return PcmName == "null" ? 2 : 1;
+}
+
 }  // namespace
 
 void SilenceAlsa() { snd_lib_error_set_handler(IgnoreAlsaError); }
@@ -100,7 +109,8 @@ int OpenPlayback(const std::string& PcmName, TPcm& Pcm)
 {
     const TQuietStderr Quiet;
     snd_pcm_t* Opened = nullptr;
-    const int Error = snd_pcm_open(&Opened, PcmName.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    const int Error = snd_pcm_open(&Opened, PcmName.c_str(), SND_PCM_STREAM_PLAYBACK,
+                                   SND_PCM_NONBLOCK | NoConversions);
     Pcm.reset(Error == 0 ? Opened : nullptr);
     return Error;
 }
@@ -135,41 +145,40 @@ bool Accepts(snd_pcm_t* Pcm, const TSampleSpec& Spec)
     return snd_pcm_hw_params_any(Pcm, Params) >= 0 && RestrictTo(Pcm, Params, Spec);
 }
 
-std::vector<std::string> PlaybackHints()
+std::vector<TWaveOutDevice> PlaybackHints()
 {
     SilenceAlsa();
     void** Hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &Hints) < 0)
         return {};
-    std::vector<std::string> Names;
+    std::vector<TWaveOutDevice> Devices;
     for (void** Hint = Hints; *Hint; ++Hint) {
         const auto Name = HintValue(*Hint, "NAME");
         const auto Direction = HintValue(*Hint, "IOID");
         if (Name && (!Direction || *Direction == "Output"))
-            Names.push_back(*Name);
+            Devices.push_back({*Name, HintValue(*Hint, "DESC").value_or("")});
     }
     snd_device_name_free_hint(Hints);
-    return Names;
+    return InDesktopOrder(std::move(Devices));
+}
+
+std::vector<TWaveOutDevice> InDesktopOrder(std::vector<TWaveOutDevice> Hints)
+{
+    std::stable_sort(Hints.begin(), Hints.end(), [](const TWaveOutDevice& A, const TWaveOutDevice& B) {
+        return DesktopRank(A.Name) < DesktopRank(B.Name);
+    });
+    return Hints;
 }
 
 WAVEOUTCAPSA CapsOf(const std::string& PcmName, snd_pcm_t* Pcm)
 {
     WAVEOUTCAPSA Caps{};
-    const std::string Shown = CutOnCharBoundary(PcmName, NameBytes);
+    const std::string Shown = CapsName(PcmName);
     std::memcpy(Caps.szPname, Shown.data(), Shown.size());
-    Caps.dwFormats = StandardFormats(Pcm);
-    Caps.wChannels = PlayableChannels(Pcm);
+    if (Pcm) {
+        Caps.dwFormats = StandardFormats(Pcm);
+        Caps.wChannels = PlayableChannels(Pcm);
+    }
     return Caps;
-}
-
-std::string CutOnCharBoundary(std::string_view Text, size_t MaxBytes)
-{
-    if (Text.size() <= MaxBytes)
-        return std::string(Text);
-    size_t End = MaxBytes;
-    // Text[End] is the first byte left out; a continuation byte there means its character would be split.
-    while (End > 0 && (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80)
-        --End;
-    return std::string(Text.substr(0, End));
 }
 

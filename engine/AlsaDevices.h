@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "WaveOut.h"
@@ -27,8 +26,10 @@ struct TSampleSpec {
 // The device layer reports through results only; ALSA would otherwise print its errors.
 void SilenceAlsa();
 
-// Opens for playback, non-blocking, so that neither a busy device nor a full buffer ever holds the caller.
-// Returns 0 or ALSA's negative error code.
+// Opens for playback, non-blocking, so that neither a busy device nor a full buffer ever holds the caller, and
+// with ALSA's automatic format, channel and rate conversions off, so that a card plays what it is given as it
+// is. (Sound-server PCMs convert in the server and accept what it accepts.) Returns 0 or ALSA's negative error
+// code.
 int OpenPlayback(const std::string& PcmName, TPcm& Pcm);
 
 // Integer PCM in a plain or extensible descriptor whose sizes agree with each other; nothing else plays.
@@ -41,11 +42,13 @@ bool RestrictTo(snd_pcm_t* Pcm, snd_pcm_hw_params_t* Params, const TSampleSpec& 
 // The PCM plays Spec as it is.
 bool Accepts(snd_pcm_t* Pcm, const TSampleSpec& Spec);
 
-// Names of the PCMs ALSA hints at for playback (no IOID means both directions), in hint order.
-std::vector<std::string> PlaybackHints();
+// The PCMs ALSA hints at for playback (no IOID means both directions) with their descriptions, in desktop order.
+std::vector<TWaveOutDevice> PlaybackHints();
 
-// The capabilities of an open PCM: its name, the standard formats it plays as they are, its channels.
+// The desktop's order of hinted PCMs: "default" (the system's default output) first, "null" (which discards
+// everything) last, the others between them in hint order.
+std::vector<TWaveOutDevice> InDesktopOrder(std::vector<TWaveOutDevice> Hints);
+
+// The capabilities of a PCM (null when it is busy): its name, the standard formats it plays as they are, its
+// channels.
 WAVEOUTCAPSA CapsOf(const std::string& PcmName, snd_pcm_t* Pcm);
-
-// The longest prefix of Text that fits in MaxBytes bytes without splitting a UTF-8 character.
-std::string CutOnCharBoundary(std::string_view Text, size_t MaxBytes);

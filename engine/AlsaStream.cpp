@@ -260,7 +260,8 @@ void TAlsaStream::Park(std::unique_lock<std::mutex>& Held)
 }
 
 // Head leaves the queue once written in full, and is handed back outside the lock, so that the callback may
-// queue again. A failed header drops out without notice; a stopped one stays for the reset to hand back.
+// queue again. A failed header drops out without notice but for the device's loss; a stopped one stays for the
+// reset to hand back.
 void TAlsaStream::Finish(WAVEHDR& Header, TOutcome Outcome, std::unique_lock<std::mutex>& Held)
 {
     if (Outcome == TOutcome::Stopped)
@@ -271,12 +272,24 @@ void TAlsaStream::Finish(WAVEHDR& Header, TOutcome Outcome, std::unique_lock<std
     Header.dwFlags &= ~WHDR_INQUEUE;
     if (Outcome == TOutcome::Failed) {
         Failed = true;
+        ReportLoss(Held);
         return;
     }
     Header.dwFlags |= WHDR_DONE;
     Notifying = true;
     Held.unlock();
     Notify(Header);
+    Held.lock();
+    Notifying = false;
+}
+
+// The device takes no more: the engine hears it once, outside the lock as with a played header.
+void TAlsaStream::ReportLoss(std::unique_lock<std::mutex>& Held)
+{
+    Notifying = true;
+    Held.unlock();
+    if (Callback)
+        Callback(Handle(), WOM_DEVICELOST, Instance, 0, 0);
     Held.lock();
     Notifying = false;
 }

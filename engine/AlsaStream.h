@@ -73,6 +73,7 @@ private:
     bool Recover(int Error);
     bool PaceWrite(snd_pcm_uframes_t Frames);
     void Finish(WAVEHDR& Header, TOutcome Outcome, std::unique_lock<std::mutex>& Held);
+    void ReportLoss(std::unique_lock<std::mutex>& Held);
     WAVEHDR* TakeQueue();
     void Notify(WAVEHDR& Header);
 

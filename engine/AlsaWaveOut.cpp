@@ -2,6 +2,7 @@
 #include "AlsaWaveOut.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "AlsaDevices.h"
@@ -13,6 +14,14 @@ constexpr uint32_t CallbackTypeMask = 0x00070000;
 
 MMRESULT OpenError(int Error) { return Error == -EBUSY ? MMSYSERR_ALLOCATED : MMSYSERR_ERROR; }
 
+std::vector<TWaveOutDevice> WithoutDescriptions(const std::vector<std::string>& PcmNames)
+{
+    std::vector<TWaveOutDevice> Devices;
+    for (const std::string& Name : PcmNames)
+        Devices.push_back({Name, ""});
+    return Devices;
+}
+
 MMRESULT CheckHeader(const WAVEHDR* Header, uint32_t HeaderSize)
 {
     if (!Header || HeaderSize < sizeof(WAVEHDR) || (!Header->lpData && Header->dwBufferLength > 0))
@@ -22,17 +31,9 @@ MMRESULT CheckHeader(const WAVEHDR* Header, uint32_t HeaderSize)
 
 }  // namespace
 
-TAlsaWaveOut::TAlsaWaveOut() : TAlsaWaveOut(PlaybackHints()) {}
+TAlsaWaveOut::TAlsaWaveOut() { Rescan(); }
 
-TAlsaWaveOut::TAlsaWaveOut(const std::vector<std::string>& PcmNames)
-{
-    SilenceAlsa();
-    for (const std::string& Name : PcmNames) {
-        TPcm Pcm;
-        if (OpenPlayback(Name, Pcm) == 0)
-            Devices.push_back({Name, CapsOf(Name, Pcm.get())});
-    }
-}
+TAlsaWaveOut::TAlsaWaveOut(const std::vector<std::string>& PcmNames) : GivenPcms(PcmNames) { Rescan(); }
 
 TAlsaWaveOut::~TAlsaWaveOut() = default;
 
@@ -48,6 +49,28 @@ MMRESULT TAlsaWaveOut::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_
     return MMSYSERR_NOERROR;
 }
 
+MMRESULT TAlsaWaveOut::GetDevice(uint32_t DeviceID, TWaveOutDevice& Device)
+{
+    if (DeviceID >= Devices.size())
+        return MMSYSERR_BADDEVICEID;
+    Device = Devices[DeviceID].Pcm;
+    return MMSYSERR_NOERROR;
+}
+
+// A busy PCM is listed without asking it anything more, so that the list never waits for it and keeps it while
+// another program holds it.
+void TAlsaWaveOut::Rescan()
+{
+    SilenceAlsa();
+    Devices.clear();
+    for (const TWaveOutDevice& Candidate : GivenPcms ? WithoutDescriptions(*GivenPcms) : PlaybackHints()) {
+        TPcm Pcm;
+        const int Error = OpenPlayback(Candidate.Name, Pcm);
+        if (Error == 0 || Error == -EBUSY)
+            Devices.push_back({Candidate, CapsOf(Candidate.Name, Pcm.get())});
+    }
+}
+
 MMRESULT TAlsaWaveOut::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
                             DWORD_PTR Instance, uint32_t Flags)
 {
@@ -60,7 +83,7 @@ MMRESULT TAlsaWaveOut::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMA
     if (!(Flags & WAVE_FORMAT_QUERY) && (!Handle || (CallbackType != 0 && CallbackType != CALLBACK_FUNCTION)))
         return MMSYSERR_INVALPARAM;
     TPcm Pcm;
-    if (const int Error = OpenPlayback(Devices[DeviceID].PcmName, Pcm))
+    if (const int Error = OpenPlayback(Devices[DeviceID].Pcm.Name, Pcm))
         return OpenError(Error);
     if (Flags & WAVE_FORMAT_QUERY)
         return Accepts(Pcm.get(), *Spec) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;

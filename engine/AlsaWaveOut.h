@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,10 @@ class TAlsaStream;
 
 class TAlsaWaveOut final : public TWaveOutDriver {
 public:
-    // ALSA's hinted PCMs for playback, in hint order, as far as they open now.
+    // ALSA's hinted PCMs for playback in the desktop's order ("default" first, "null" last), as far as they open
+    // now or are busy; each rescan reads the hints again.
     TAlsaWaveOut();
-    // These PCMs, in this order, as far as they open now.
+    // These PCMs, in this order, as far as they open now or are busy; each rescan tries them again.
     explicit TAlsaWaveOut(const std::vector<std::string>& PcmNames);
     ~TAlsaWaveOut() override;
     TAlsaWaveOut(const TAlsaWaveOut&) = delete;
@@ -23,6 +25,8 @@ public:
 
     uint32_t GetNumDevs() override;
     MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
+    MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) override;
+    void Rescan() override;
     MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
                   DWORD_PTR Instance, uint32_t Flags) override;
     MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
@@ -36,13 +40,14 @@ public:
 
 private:
     struct TDevice {
-        std::string PcmName;  // full ALSA name, to open it
+        TWaveOutDevice Pcm;  // the whole ALSA name, to open it, and the hint's description
         WAVEOUTCAPSA Caps;
     };
 
     TAlsaStream* Find(HWAVEOUT Handle);
 
-    std::vector<TDevice> Devices;  // fixed after construction
+    const std::optional<std::vector<std::string>> GivenPcms;  // the PCMs to list; none: ALSA's hints
+    std::vector<TDevice> Devices;  // the window thread's alone, like the opening calls
     std::mutex StreamsLock;
     std::vector<std::unique_ptr<TAlsaStream>> Streams;
 };

@@ -181,9 +181,8 @@ void TVarnel::SelectDevice(int32_t Index)
     if (Active()) return;
     FDeviceID = static_cast<uint32_t>(Index);
     if (waveOutGetDevCapsA(FDeviceID, &FCaps, sizeof(FCaps)) != MMSYSERR_NOERROR) FCaps = {};
+    if (waveOutGetDevice(FDeviceID, FDevice) != MMSYSERR_NOERROR) FDevice = {};
 }
-
-std::string TVarnel::DeviceName() const { return {FCaps.szPname, strnlen(FCaps.szPname, sizeof(FCaps.szPname))}; }
 
 void TVarnel::SetFrequency(double Hz)
 {
@@ -272,9 +271,10 @@ void TVarnel::Start()
         FEarlyReturns.reserve(Ring.Count);
     }
     // Everything is rendered and chained before the first buffer can come back.
+    FOutputLost.store(false);
     FActive.store(true);
     FParamsChanged.store(false);
-    for (TWaveBuffer& Buffer : FBuffers) waveOutWrite(FWaveOut, &Buffer.Header, HeaderSize);
+    for (TWaveBuffer& Buffer : FBuffers) WriteFromStart(Buffer);
     WriteEarlyReturns();
 }
 
@@ -282,6 +282,7 @@ void TVarnel::Start()
 // processor for a buffer's length). Queued by the notification, it would pass buffers that the chain puts before
 // it, and the chain would no longer match the device's queue; so it is queued here, behind the ring, in the order
 // the notifications appended it.
+// A start whose every buffer was refused has nothing queued, so no notification would ever tell of the loss.
 void TVarnel::WriteEarlyReturns()
 {
     for (;;) {
@@ -290,20 +291,50 @@ void TVarnel::WriteEarlyReturns()
             std::lock_guard Lock(FStartLock);
             if (FEarlyReturns.empty()) {
                 FStarting = false;
-                return;
+                if (FLastBuffer) return;
+                break;
             }
             Buffer = FEarlyReturns.front();
             FEarlyReturns.erase(FEarlyReturns.begin());
         }
-        waveOutWrite(FWaveOut, &Buffer->Header, HeaderSize);
+        WriteFromStart(*Buffer);
     }
+    ReportOutputLost();
 }
 
+// Chained under the start's lock, so that the start never mends the chain at the same time.
 bool TVarnel::DeferWhileStarting(TWaveBuffer& Buffer)
 {
     std::lock_guard Lock(FStartLock);
-    if (FStarting) FEarlyReturns.push_back(&Buffer);  // within capacity: at most N buffers wait here at once
-    return FStarting;
+    if (!FStarting) return false;
+    AppendBuffer(Buffer, FParamsChanged.exchange(false));
+    FEarlyReturns.push_back(&Buffer);  // within capacity: at most N buffers wait here at once
+    return true;
+}
+
+// A buffer the device refuses at the start leaves the chain, as one refused by the notification does.
+void TVarnel::WriteFromStart(TWaveBuffer& Buffer)
+{
+    if (waveOutWrite(FWaveOut, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR) return;
+    std::lock_guard Lock(FStartLock);
+    Unlink(Buffer);
+}
+
+// Takes a buffer out of the chain wherever it stands. A predecessor that came back and was chained anew meanwhile
+// no longer leads to it and keeps its link.
+void TVarnel::Unlink(TWaveBuffer& Buffer)
+{
+    TWaveBuffer* const Before = Buffer.Prev == &Buffer ? nullptr : Buffer.Prev;
+    if (Before && Before->Next == &Buffer) Before->Next = Buffer.Next;
+    if (Buffer.Next) Buffer.Next->Prev = Before;
+    if (FLastBuffer == &Buffer) FLastBuffer = Before;
+    Buffer.Prev = nullptr;
+    Buffer.Next = nullptr;
+}
+
+void TVarnel::ReportOutputLost()
+{
+    if (!FOutputLost.exchange(true) && FOutputLostReport) FOutputLostReport();
 }
 
 void TVarnel::Stop()
@@ -439,17 +470,24 @@ void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Insta
 
 void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header)
 {
-    if (Message != WOM_DONE || !FActive.load() || Handle != FWaveOut) return;
-    if (!Header) return;
+    if (!FActive.load() || Handle != FWaveOut) return;
+    if (Message == WOM_DEVICELOST) {
+        ReportOutputLost();
+        return;
+    }
+    if (Message != WOM_DONE || !Header) return;
     const DWORD_PTR Index = Header->dwUser;
     if (Index >= FBuffers.size() || FBuffers[Index].Header.lpData != Header->lpData) return;
     TWaveBuffer& Buffer = FBuffers[Index];
+    if (DeferWhileStarting(Buffer)) return;
     const bool GlideOutBegins = FGlideOutAsked.exchange(false);
     // Taken in one step: a setter that runs during the re-render flags its change for the next completion.
     AppendBuffer(Buffer, FParamsChanged.exchange(false) || GlideOutBegins);
-    if (!DeferWhileStarting(Buffer) && waveOutWrite(Handle, &Buffer.Header, HeaderSize) != MMSYSERR_NOERROR)
-        DropTail();
+    const bool Queued = waveOutWrite(Handle, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR;
+    if (!Queued) DropTail();
     if (FGlidingOut.load()) CountGlideOut(GlideOutBegins);
+    // Every buffer of the ring was refused: the device takes nothing more.
+    if (!Queued && !FLastBuffer) ReportOutputLost();
 }
 
 uint32_t DeviceCount() { return waveOutGetNumDevs(); }

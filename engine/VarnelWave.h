@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,7 +57,9 @@ public:
     // one buffer, which takes two to four buffer lengths on a device that plays.
     void SetActive(bool Value);
     void SelectDevice(int32_t Index);
-    std::string DeviceName() const;
+    // The selected device's whole name and its description; empty when they cannot be read.
+    const std::string& DeviceName() const { return FDevice.Name; }
+    const std::string& DeviceDescription() const { return FDevice.Description; }
     void SetFrequency(double Hz);
     void SetLatency(double Seconds);
     void SetLevel(double dB);
@@ -84,6 +87,13 @@ public:
     const WAVEFORMATEX& WaveFormat() const { return FWaveFormat; }
     HWAVEOUT WaveOut() const { return FWaveOut; }
 
+    // Report runs on the device's notification thread when output has failed for good (the device was lost or
+    // refuses the whole ring): once a run, never after the stop. It only passes the news on; the owner then stops
+    // the engine on its own thread. Set while output is off.
+    void SetOutputLostReport(std::function<void()> Report) { FOutputLostReport = std::move(Report); }
+    // Output of the current run has failed for good; cleared by the next start.
+    bool OutputLost() const { return FOutputLost.load(); }
+
     // The device's notification routine; Instance is the engine, Param1 the played header.
     static void WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1,
                                 DWORD_PTR Param2);
@@ -97,6 +107,9 @@ private:
     void ReleaseBuffers();
     void WriteEarlyReturns();
     bool DeferWhileStarting(TWaveBuffer& Buffer);
+    void WriteFromStart(TWaveBuffer& Buffer);
+    void Unlink(TWaveBuffer& Buffer);
+    void ReportOutputLost();
     bool CloseWhenDrained();
     void WaitForCallbacks() const;
     void RenderBuffer(TWaveBuffer& Buffer);
@@ -108,6 +121,7 @@ private:
     std::atomic<bool> FActive{false};
     std::vector<TWaveBuffer> FBuffers;
     WAVEOUTCAPSA FCaps{};
+    TWaveOutDevice FDevice;
     uint32_t FDeviceID = 0;
     std::atomic<double> FFrequency{1000};
     TWaveBuffer* FLastBuffer = nullptr;
@@ -123,8 +137,11 @@ private:
     HWAVEOUT FWaveOut = nullptr;
     std::vector<std::unique_ptr<char[]>> FMemory;  // one block per record of FBuffers while running
     std::atomic<int> FCallbacksRunning{0};  // notifications inside the engine; a stop waits for zero
+    std::function<void()> FOutputLostReport;
+    std::atomic<bool> FOutputLost{false};
     // While the start writes the ring, a buffer that already came back is queued by the start after it, so that
-    // the device's queue keeps the order of the chain.
+    // the device's queue keeps the order of the chain; meanwhile the lock also guards the chain, which the start
+    // mends when the device refuses a buffer.
     std::mutex FStartLock;
     bool FStarting = false;
     std::vector<TWaveBuffer*> FEarlyReturns;  // oldest first; capacity N, reserved by the start

@@ -1,4 +1,4 @@
-// Forwards the wave-out calls to the installed driver; without one there are no devices.
+// Forwards the wave-out calls to the installed driver; without one there are no devices. Device names cut to fit.
 #include "WaveOut.h"
 
 namespace {
@@ -14,6 +14,17 @@ uint32_t waveOutGetNumDevs() { return CurrentDriver ? CurrentDriver->GetNumDevs(
 MMRESULT waveOutGetDevCapsA(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize)
 {
     return CurrentDriver ? CurrentDriver->GetDevCaps(DeviceID, Caps, CapsSize) : MMSYSERR_NODRIVER;
+}
+
+MMRESULT waveOutGetDevice(uint32_t DeviceID, TWaveOutDevice& Device)
+{
+    return CurrentDriver ? CurrentDriver->GetDevice(DeviceID, Device) : MMSYSERR_NODRIVER;
+}
+
+void waveOutRescan()
+{
+    if (CurrentDriver)
+        CurrentDriver->Rescan();
 }
 
 MMRESULT waveOutOpen(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
@@ -40,3 +51,14 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t Heade
 }
 
 MMRESULT waveOutClose(HWAVEOUT Handle) { return CurrentDriver ? CurrentDriver->Close(Handle) : MMSYSERR_NODRIVER; }
+
+std::string CutOnCharBoundary(std::string_view Text, size_t MaxBytes)
+{
+    if (Text.size() <= MaxBytes)
+        return std::string(Text);
+    size_t End = MaxBytes;
+    // Text[End] is the first byte left out; a continuation byte there means its character would be split.
+    while (End > 0 && (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80)
+        --End;
+    return std::string(Text.substr(0, End));
+}

@@ -1,9 +1,11 @@
-// Wave-out device contract: the records, constants and eight calls through which the engine reaches audio.
+// Wave-out device contract: the records, constants and calls through which the engine reaches audio.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 using MMRESULT = uint32_t;
 using DWORD_PTR = uintptr_t;
@@ -27,6 +29,9 @@ constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 constexpr uint32_t WOM_OPEN = 955;
 constexpr uint32_t WOM_CLOSE = 956;
 constexpr uint32_t WOM_DONE = 957;
+// Our own: the open device takes no more audio (unplugged, or its sound server dropped the stream). Sent once,
+// on a thread of the driver, with Param1 0; whatever is still queued stays there until the reset hands it back.
+constexpr uint32_t WOM_DEVICELOST = 0x7F01;
 
 // Open flags.
 constexpr uint32_t WAVE_FORMAT_QUERY = 0x0001;
@@ -76,7 +81,7 @@ struct WAVEOUTCAPSA {
     uint16_t wMid;
     uint16_t wPid;
     uint32_t vDriverVersion;
-    char szPname[32];  // product name, NUL-terminated
+    char szPname[32];  // the device's name cut to fit (CapsName), NUL-terminated
     uint32_t dwFormats;  // standard-format bits 0 to 19
     uint16_t wChannels;
     uint16_t wReserved1;
@@ -100,6 +105,22 @@ struct WAVEHDR {
     WAVEHDR* lpNext;
     DWORD_PTR reserved;
 };
+
+// Our own device record, beside the capabilities: the whole name, by which a device is shown, stored and found
+// again, and the system's description of it (empty when it has none).
+struct TWaveOutDevice {
+    std::string Name;
+    std::string Description;
+};
+
+// The longest prefix of Text that fits in MaxBytes bytes without splitting a UTF-8 character.
+std::string CutOnCharBoundary(std::string_view Text, size_t MaxBytes);
+
+// A whole device name as the capabilities hold it: 31 bytes at most, cut between characters.
+inline std::string CapsName(std::string_view WholeName)
+{
+    return CutOnCharBoundary(WholeName, sizeof(WAVEOUTCAPSA::szPname) - 1);
+}
 
 // The rates of the capabilities' standard-format bits, in bit order; Hz.
 inline constexpr std::array<uint32_t, 5> StandardRates{11025, 22050, 44100, 48000, 96000};
@@ -126,6 +147,10 @@ public:
     virtual ~TWaveOutDriver() = default;
     virtual uint32_t GetNumDevs() = 0;
     virtual MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) = 0;
+    virtual MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) = 0;
+    // Lists the devices anew, so that one plugged in since shows and one gone does not; indexes may change. An
+    // open device plays on. Called on the thread that opens devices, and never waits on a busy device.
+    virtual void Rescan() = 0;
     // Handle is null for the query form; Flags carry WAVE_FORMAT_QUERY then.
     virtual MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
                           DWORD_PTR Instance, uint32_t Flags) = 0;
@@ -142,6 +167,8 @@ void UseWaveOutDriver(TWaveOutDriver* Driver);
 
 uint32_t waveOutGetNumDevs();
 MMRESULT waveOutGetDevCapsA(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize);
+MMRESULT waveOutGetDevice(uint32_t DeviceID, TWaveOutDevice& Device);
+void waveOutRescan();
 MMRESULT waveOutOpen(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
                      DWORD_PTR Instance, uint32_t Flags);
 MMRESULT waveOutPrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize);

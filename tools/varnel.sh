@@ -7,9 +7,10 @@ cd "$(dirname "$0")/.."
 # fonts-dejavu-core: a font for the window tests on the offscreen platform;
 # desktop-file-utils, appstream: the install test validates the desktop entry and the metainfo;
 # dpkg-dev: cpack's Debian package takes its dependencies from dpkg-shlibdeps;
-# sox: soxi reads the rendered WAV files back in the command-line tests.
+# sox: soxi reads the rendered WAV files back in the command-line tests;
+# alsa-utils: aplay, the peer that the ALSA tests check the modes played without conversion against.
 Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev sox)
+          clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev sox alsa-utils)
 
 InstallMissing() {
     local missing=()

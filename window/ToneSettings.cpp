@@ -1,6 +1,8 @@
 // The tone and setup keys of the settings file, read into an engine in the window's order; no toolkit needed.
 #include "ToneSettings.h"
 
+#include <algorithm>
+
 #include "ProfileFile.h"
 #include "VarnelWave.h"
 
@@ -32,4 +34,16 @@ TSavedSetup LoadSetupSettings(const TProfileFile& Ini, TVarnel& Engine)
     Setup.DeviceName = Ini.ReadText("Settings", "device", "");
     Setup.Formats = StrToPCMFormats(Ini.ReadText("Setup", "modes", DefaultPCMFormats), '.');
     return Setup;
+}
+
+int WantedDeviceIndex(const std::vector<std::string>& Names, const std::string& Wanted)
+{
+    const auto Exact = std::find(Names.rbegin(), Names.rend(), Wanted);
+    if (Exact != Names.rend())
+        return static_cast<int>(Names.rend() - Exact) - 1;
+    const auto WasCut = [&Wanted](const std::string& Name) { return Name != Wanted && CapsName(Name) == Wanted; };
+    const auto Cut = std::find_if(Names.begin(), Names.end(), WasCut);
+    if (Cut != Names.end() && std::find_if(Cut + 1, Names.end(), WasCut) == Names.end())
+        return static_cast<int>(Cut - Names.begin());
+    return 0;
 }

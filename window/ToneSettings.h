@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "FmtPCM.h"
 
@@ -22,3 +23,7 @@ struct TSavedSetup {
 
 // "latency" and "pre-buffer" (milliseconds, to the engine), then "device" and "modes".
 TSavedSetup LoadSetupSettings(const TProfileFile& Ini, TVarnel& Engine);
+
+// The list index of the device named Wanted: the last of the devices of exactly that name; else the one device
+// whose name, cut to 31 bytes as earlier versions stored it, is Wanted; else 0, the first (the system default).
+int WantedDeviceIndex(const std::vector<std::string>& Names, const std::string& Wanted);

@@ -375,6 +375,12 @@ void TComboBox::AddItem(const QString& Text)
     setCurrentIndex(Kept);
 }
 
+void TComboBox::showPopup()
+{
+    emit DropDown(this);
+    QComboBox::showPopup();
+}
+
 // ---- TCheckBox ----
 
 TCheckBox::TCheckBox(QWidget* Parent) : QCheckBox(Parent)

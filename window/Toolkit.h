@@ -132,7 +132,8 @@ private:
 };
 
 // Drop-down list without typing. Select fires only when the user picks an item; code that sets the item
-// index reports nothing. Adding items never selects one.
+// index reports nothing. Adding items never selects one. DropDown fires as the list is about to open, by mouse
+// or keyboard; items changed then are the ones it shows.
 class TComboBox : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(int itemHeight READ ItemHeight WRITE SetItemHeight)
@@ -147,9 +148,15 @@ public:
     void SetItemIndex(int Index);  // an index outside the items selects none (-1)
     void AddItem(const QString& Text);
     void Clear() { clear(); }
+    // The tool tip of an item in the open list; empty: none.
+    QString ItemHint(int Index) const { return itemData(Index, Qt::ToolTipRole).toString(); }
+    void SetItemHint(int Index, const QString& Hint) { setItemData(Index, Hint, Qt::ToolTipRole); }
+
+    void showPopup() override;
 
 signals:
     void Select(TComboBox* Sender);
+    void DropDown(TComboBox* Sender);
 
 private:
     int FItemHeight = 0;

@@ -33,6 +33,7 @@ constexpr int ChannelBoth = 3;  // level masks: 1 channel 0 (left), 2 channel 1 
 QString StatusFormat() { return QCoreApplication::translate("TMainForm", "%1 %2, %3 dB - %4"); }
 QString ModeFormat() { return QCoreApplication::translate("TMainForm", "%1-bit, %2 kHz, %3"); }
 QString UnknownModeText() { return QCoreApplication::translate("TMainForm", "Unknown mode."); }
+QString DeviceLostText() { return QCoreApplication::translate("TMainForm", "Stopped: device lost."); }
 
 QString General(double Value, char Separator) { return QString::fromStdString(FormatGeneral(Value, Separator)); }
 
@@ -108,6 +109,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::ConnectHandlers()
 {
     connect(ui->DevicesBox, &TComboBox::Select, this, &TMainForm::DevicesBoxSelect);
+    connect(ui->DevicesBox, &TComboBox::DropDown, this, &TMainForm::DevicesBoxDropDown);
     connect(ui->PowerButton, &QPushButton::clicked, this, &TMainForm::PowerButtonClick);
     connect(ui->TrackFrequency, &TTrackBar::Change, this, &TMainForm::TrackFrequencyChange);
     connect(ui->EditFrequency, &TEditBox::Change, this, &TMainForm::EditFrequencyChange);
@@ -135,9 +137,12 @@ void TMainForm::ConnectHandlers()
 void TMainForm::FormCreate()
 {
     Engine = std::make_unique<TVarnel>();
+    // From the notification thread, which must not touch a widget: the window hears of it in its own loop.
+    Engine->SetOutputLostReport(
+        [this] { QMetaObject::invokeMethod(this, &TMainForm::EngineOutputLost, Qt::QueuedConnection); });
     LoadSettings();
     BaseCaption = Caption();
-    FillDevicesBox();
+    FillDevicesBox(SavedDeviceName);
     FixTrackBarStyles(this);
     SetFrequencyTicks();
     FillTonesBox();
@@ -234,20 +239,30 @@ void TMainForm::SaveSetup(TProfileFile& Ini) const
 
 // ---- devices and power ----
 
-void TMainForm::FillDevicesBox()
+void TMainForm::FillDevicesBox(const std::string& Wanted)
 {
     ui->DevicesBox->Clear();
-    int Chosen = 0;
+    std::vector<std::string> Names;
     const auto Count = static_cast<int32_t>(DeviceCount());
     for (int32_t Index = 0; Index < Count; ++Index) {
         Engine->SelectDevice(Index);
-        const std::string Name = Engine->DeviceName();
-        ui->DevicesBox->AddItem(QString::fromStdString(Name));
-        if (Name == SavedDeviceName)
-            Chosen = Index;  // the last of equal names wins
+        Names.push_back(Engine->DeviceName());
+        ui->DevicesBox->AddItem(QString::fromStdString(Engine->DeviceName()));
+        ui->DevicesBox->SetItemHint(Index, QString::fromStdString(Engine->DeviceDescription()));
     }
-    ui->DevicesBox->SetItemIndex(Chosen);
+    ui->DevicesBox->SetItemIndex(WantedDeviceIndex(Names, Wanted));
     DevicesBoxSelect();
+}
+
+// Devices come and go while the program runs (a USB interface plugged in, a sound server restarted): while output
+// is off, each opening of the list finds them anew and keeps the selected device when it is still there.
+void TMainForm::DevicesBoxDropDown()
+{
+    if (!Engine || Engine->Active())
+        return;
+    const std::string Selected = ui->DevicesBox->ItemIndex() >= 0 ? Engine->DeviceName() : std::string();
+    waveOutRescan();
+    FillDevicesBox(Selected);
 }
 
 void TMainForm::DevicesBoxSelect()
@@ -256,6 +271,7 @@ void TMainForm::DevicesBoxSelect()
         return;
     ModeOk = false;
     Engine->SelectDevice(ui->DevicesBox->ItemIndex());
+    ui->DevicesBox->setToolTip(QString::fromStdString(Engine->DeviceDescription()));
     TPCMFormat Found;
     if (FindDeviceFormat(Engine->DeviceID(), Formats, Found)) {
         Engine->SetMode(Found);
@@ -273,6 +289,8 @@ void TMainForm::PowerButtonClick()
         return;
     Engine->SetActive(!Engine->Active());
     const bool Active = Engine->Active();  // a start can fail
+    if (Active)
+        ui->LabelPCMParams->SetCaption(ModeText(Engine->Mode(), LocaleDecimalSeparator()));  // no longer why it stopped
     EnableControls({ui->DevicesBox, ui->ButtonSetup}, !Active);
     const bool Mono = Active && Engine->Mode().Channels == 1;
     if (Mono) {
@@ -283,6 +301,17 @@ void TMainForm::PowerButtonClick()
     EnableControls({ui->LabelDescPhaseDif, ui->TrackPhaseDif, ui->LabelPhaseDif, ui->CheckBoxLinked}, !Mono);
     ui->SineImage->repaint();
     UpdateTitle();
+}
+
+// The engine lost its device while playing: everything goes as after Power off, and the mode label says why. A
+// report that a stop or a new start has overtaken changes nothing.
+void TMainForm::EngineOutputLost()
+{
+    if (!Engine || !Engine->Active() || !Engine->OutputLost())
+        return;
+    PowerButtonClick();
+    if (!Engine->Active())
+        ui->LabelPCMParams->SetCaption(DeviceLostText());
 }
 
 // ---- frequency and title ----

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -90,9 +91,11 @@ private:
     void SaveSetup(TProfileFile& Ini) const;
 
     // Devices and power.
-    void FillDevicesBox();
+    void FillDevicesBox(const std::string& Wanted);
+    void DevicesBoxDropDown();
     void DevicesBoxSelect();
     void PowerButtonClick();
+    void EngineOutputLost();
 
     // Frequency and title.
     double PosToFreq(int32_t Pos) const;

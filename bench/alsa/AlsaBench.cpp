@@ -1,4 +1,5 @@
-// ALSA device layer costs: listing the devices, playing a tone (and peers doing the same), the longest notification.
+// ALSA device layer costs: listing the devices (at start and on opening the list), playing a tone (and peers doing
+// the same), the longest notification.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -62,6 +63,22 @@ void BM_ListDevices(benchmark::State& State)
     }
 }
 BENCHMARK(BM_ListDevices)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening the device list while output is off: the devices listed anew, then the default mode list searched on the
+// first device, the system default, as the selection does.
+void BM_OpenDeviceList(benchmark::State& State)
+{
+    TAlsaWaveOut Driver;
+    UseWaveOutDriver(&Driver);
+    const TPCMFormats Formats = StrToPCMFormats(DefaultPCMFormats, '.');
+    for (auto _ : State) {
+        Driver.Rescan();
+        TPCMFormat Found;
+        benchmark::DoNotOptimize(FindDeviceFormat(0, Formats, Found));
+    }
+    UseWaveOutDriver(nullptr);
+}
+BENCHMARK(BM_OpenDeviceList)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The engine plays a tone with its default ring (50 ms buffers) through the PCM in real time: CPU seconds per
 // second of audio and wake-ups per second of the whole process, every thread counted.

@@ -14,7 +14,31 @@ namespace {
 constexpr uint32_t AllStandardFormats = (1u << 20) - 1;
 constexpr uint32_t QueryFlags = WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT;
 
+// The two hinted PCMs of the test configuration whose names share their first 31 bytes.
+const std::string LongName0 = "varnel_two_pcms_share_these_31_bytes_0";
+const std::string LongName1 = "varnel_two_pcms_share_these_31_bytes_1";
+
+std::vector<TWaveOutDevice> Devices(TAlsaWaveOut& Driver)
+{
+    std::vector<TWaveOutDevice> Listed;
+    for (uint32_t Id = 0; Id < Driver.GetNumDevs(); ++Id) {
+        TWaveOutDevice Device;
+        EXPECT_EQ(Driver.GetDevice(Id, Device), MMSYSERR_NOERROR);
+        Listed.push_back(Device);
+    }
+    return Listed;
+}
+
 std::vector<std::string> DeviceNames(TAlsaWaveOut& Driver)
+{
+    std::vector<std::string> Names;
+    for (const TWaveOutDevice& Device : Devices(Driver))
+        Names.push_back(Device.Name);
+    return Names;
+}
+
+// The names as the capabilities hold them.
+std::vector<std::string> CapsNames(TAlsaWaveOut& Driver)
 {
     std::vector<std::string> Names;
     for (uint32_t Id = 0; Id < Driver.GetNumDevs(); ++Id) {
@@ -25,10 +49,31 @@ std::vector<std::string> DeviceNames(TAlsaWaveOut& Driver)
     return Names;
 }
 
-TEST(AlsaDeviceList, HintedPcmsInHintOrderLeavingOutThoseThatDoNotOpen)
+// The configuration hints "null" first and "default" after others; the broken PCM does not open.
+TEST(AlsaDeviceList, HintedPcmsDefaultFirstNullLastTheOthersInHintOrder)
 {
     TAlsaWaveOut Driver;
-    EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"varnel_null", "varnel_capture"}));
+    EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"default", "varnel_null", "varnel_capture",
+                                                             "varnel_fixed", LongName0, LongName1, "null"}));
+}
+
+TEST(AlsaDeviceList, HintedPcmsCarryTheirDescriptions)
+{
+    TAlsaWaveOut Driver;
+    const std::vector<TWaveOutDevice> Listed = Devices(Driver);
+    ASSERT_EQ(Listed.size(), 7u);
+    EXPECT_EQ(Listed.front().Description, "Default output of the test configuration");
+    EXPECT_EQ(Listed[4].Description, "The first of two long names");
+    EXPECT_EQ(Listed.back().Description, "Discard all samples (playback) or generate zero samples (capture)");
+}
+
+// The record carries the whole names, which tell the two apart; the capabilities hold the same 31 bytes of both.
+TEST(AlsaDeviceList, TwoNamesSharingTheirFirst31BytesAreListedWhole)
+{
+    TAlsaWaveOut Driver({LongName0, LongName1});
+    EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{LongName0, LongName1}));
+    const std::string Cut = LongName0.substr(0, 31);
+    EXPECT_EQ(CapsNames(Driver), (std::vector<std::string>{Cut, Cut}));
 }
 
 TEST(AlsaDeviceList, NamedPcmsKeepTheirOrderLeavingOutThoseThatDoNotOpen)
@@ -37,15 +82,18 @@ TEST(AlsaDeviceList, NamedPcmsKeepTheirOrderLeavingOutThoseThatDoNotOpen)
     EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"varnel_capture", "varnel_null", "varnel_unplugged"}));
 }
 
-// The shown name is cut to 31 bytes, but the device opens by its full name: it plays into the named file.
-TEST(AlsaDeviceList, LongNameIsCutForShowButOpensWhole)
+// The capabilities hold 31 bytes of the name; the record holds it whole, and the device opens by it: it plays into
+// the named file.
+TEST(AlsaDeviceList, LongNameIsWholeInTheRecordCutInTheCapsAndOpensWhole)
 {
     TTempDir Dir;
     const auto File = Dir.File("a-file-name-well-beyond-the-caps.raw");
     const std::string Name = CaptureName(File);
     TAlsaWaveOut Driver({Name});
     ASSERT_EQ(Driver.GetNumDevs(), 1u);
-    EXPECT_EQ(DeviceNames(Driver), std::vector<std::string>{Name.substr(0, 31)});
+    EXPECT_EQ(CapsNames(Driver), std::vector<std::string>{Name.substr(0, 31)});
+    EXPECT_EQ(Devices(Driver).front().Name, Name);
+    EXPECT_EQ(Devices(Driver).front().Description, "");
 
     const auto Format = WaveFormatOf({16, 48000, 2});
     HWAVEOUT Handle = nullptr;
@@ -69,6 +117,8 @@ TEST(AlsaDeviceCaps, BadIndexIsRefused)
     TAlsaWaveOut Driver({"varnel_null"});
     WAVEOUTCAPSA Caps{};
     EXPECT_EQ(Driver.GetDevCaps(1, &Caps, sizeof(Caps)), MMSYSERR_BADDEVICEID);
+    TWaveOutDevice Device;
+    EXPECT_EQ(Driver.GetDevice(1, Device), MMSYSERR_BADDEVICEID);
     HWAVEOUT Handle = nullptr;
     const auto Format = WaveFormatOf({16, 48000, 2});
     EXPECT_EQ(Driver.Open(nullptr, 1, &Format.Format, 0, 0, QueryFlags), MMSYSERR_BADDEVICEID);
@@ -135,6 +185,43 @@ TEST(AlsaUnpluggedDevice, QueryAndOpenFail)
     EXPECT_NE(Driver.Open(&Handle, 0, &Format.Format, 0, 0, CALLBACK_FUNCTION), MMSYSERR_NOERROR);
     EXPECT_EQ(Handle, nullptr);
     EXPECT_EQ(Driver.GetNumDevs(), 1u);
+}
+
+// A device plugged in after the start shows at the next rescan, one pulled out no longer does; the hints are read
+// anew each time.
+TEST(AlsaRescan, FindsThePcmsThatOpenNow)
+{
+    TAlsaWaveOut Driver({"varnel_null", "varnel_unplugged"});
+    ASSERT_EQ(Driver.GetNumDevs(), 2u);
+    {
+        const TScopedEnv Unplugged("VARNEL_TEST_SLAVE", "varnel_missing");
+        Driver.Rescan();
+        EXPECT_EQ(DeviceNames(Driver), std::vector<std::string>{"varnel_null"});
+    }
+    Driver.Rescan();
+    EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"varnel_null", "varnel_unplugged"}));
+
+    TAlsaWaveOut Hinted;
+    const std::vector<std::string> Before = DeviceNames(Hinted);
+    Hinted.Rescan();
+    EXPECT_EQ(DeviceNames(Hinted), Before);
+}
+
+TEST(AlsaRescan, OpenDevicePlaysOn)
+{
+    TAlsaWaveOut Driver({"varnel_null"});
+    const auto Format = WaveFormatOf({16, 48000, 2});
+    TDoneLog Log;
+    HWAVEOUT Handle = nullptr;
+    ASSERT_EQ(Driver.Open(&Handle, 0, &Format.Format, reinterpret_cast<DWORD_PTR>(&TDoneLog::Callback),
+                          Log.Instance(), CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    Driver.Rescan();
+    TBlock Block(4800, 1);
+    ASSERT_EQ(Driver.PrepareHeader(Handle, &Block.Header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.Write(Handle, &Block.Header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    EXPECT_TRUE(Log.WaitFor(1));
+    EXPECT_EQ(Driver.Close(Handle), MMSYSERR_NOERROR);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Pure helpers of the ALSA device layer: device names cut to the capabilities' size, and the pacing clock.
+// Pure helpers of the ALSA device layer: device names cut to the capabilities' size, the desktop's order of the
+// hinted PCMs, and the pacing clock.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "AlsaDevices.h"
 #include "PaceClock.h"
@@ -41,6 +43,43 @@ TEST_P(CutOnCharBoundaryTest, CutsOnlyBetweenCharacters)
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceNames, CutOnCharBoundaryTest, testing::ValuesIn(CutCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct TOrderCase {
+    const char* Name;
+    std::vector<std::string> Hinted;
+    std::vector<std::string> Expected;
+};
+
+// Case names instead of raw bytes in test output.
+void PrintTo(const TOrderCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const TOrderCase OrderCases[] = {
+    {"AsAlsaHintsOnADesktop", {"null", "pulse", "default", "hw:CARD=PCH,DEV=0"},
+     {"default", "pulse", "hw:CARD=PCH,DEV=0", "null"}},
+    {"WithoutDefault", {"null", "pulse", "sysdefault"}, {"pulse", "sysdefault", "null"}},
+    {"WithoutNull", {"b", "default", "a"}, {"default", "b", "a"}},
+    {"OthersKeepTheirOrder", {"c", "b", "a"}, {"c", "b", "a"}},
+    {"NamesThatOnlyBeginAlike", {"nullify", "default:CARD=PCH"}, {"nullify", "default:CARD=PCH"}},
+    {"Empty", {}, {}},
+};
+
+class DesktopOrderTest : public testing::TestWithParam<TOrderCase> {};
+
+TEST_P(DesktopOrderTest, PutsTheDefaultFirstAndNullLast)
+{
+    std::vector<TWaveOutDevice> Hints;
+    for (const std::string& Name : GetParam().Hinted)
+        Hints.push_back({Name, "about " + Name});
+    std::vector<std::string> Names;
+    for (const TWaveOutDevice& Device : InDesktopOrder(Hints)) {
+        Names.push_back(Device.Name);
+        EXPECT_EQ(Device.Description, "about " + Device.Name);
+    }
+    EXPECT_EQ(Names, GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, DesktopOrderTest, testing::ValuesIn(OrderCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 using namespace std::chrono_literals;

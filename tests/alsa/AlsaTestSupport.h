@@ -44,13 +44,15 @@ private:
     const char* Name;
 };
 
-// Records the headers handed back, in order. OnDone, when set, runs inside the callback until Stop, as the engine
-// stops queueing once it is no longer active.
+// Records the headers handed back, in order, and the reports of a lost device. OnDone, when set, runs inside the
+// callback until Stop, as the engine stops queueing once it is no longer active.
 class TDoneLog {
 public:
     static void Callback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR)
     {
         auto& Log = *reinterpret_cast<TDoneLog*>(Instance);
+        if (Message == WOM_DEVICELOST)
+            ++Log.LossCount;
         if (Message != WOM_DONE)
             return;
         auto* Header = reinterpret_cast<WAVEHDR*>(Param1);
@@ -77,10 +79,13 @@ public:
         return Headers;
     }
 
+    int Losses() const { return LossCount.load(); }
+
     std::function<void(HWAVEOUT, WAVEHDR*)> OnDone;  // set before the first write
 
 private:
     std::atomic<bool> Stopped{false};
+    std::atomic<int> LossCount{0};
     std::mutex Lock;
     std::condition_variable Changed;
     std::vector<WAVEHDR*> Headers;

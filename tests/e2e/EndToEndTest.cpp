@@ -43,6 +43,8 @@ public:
     {
         return Inner.GetDevCaps(DeviceID, Caps, CapsSize);
     }
+    MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) override { return Inner.GetDevice(DeviceID, Device); }
+    void Rescan() override { Inner.Rescan(); }
     MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
                   DWORD_PTR Instance, uint32_t Flags) override
     {
@@ -170,9 +172,9 @@ protected:
     {
         UseWaveOutDriver(&Driver);
         ASSERT_EQ(Driver.GetNumDevs(), 2u) << "the test ALSA configuration is not in use (ALSA_CONFIG_PATH)";
-        WAVEOUTCAPSA Caps{};
-        Driver.GetDevCaps(1, &Caps, sizeof(Caps));
-        CaptureDevice = Caps.szPname;
+        TWaveOutDevice Capturing;
+        ASSERT_EQ(Driver.GetDevice(1, Capturing), MMSYSERR_NOERROR);
+        CaptureDevice = Capturing.Name;
     }
 
     void TearDown() override

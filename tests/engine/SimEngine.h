@@ -18,6 +18,27 @@ inline std::vector<TPCMFormat> UsualModes()
     return Modes;
 }
 
+// The device's queue by buffer index, next to play first.
+inline std::vector<DWORD_PTR> QueuedIndexes(const TSimWaveOut& Sim)
+{
+    std::vector<DWORD_PTR> Indexes;
+    for (const WAVEHDR* Header : Sim.Queued()) Indexes.push_back(Header->dwUser);
+    return Indexes;
+}
+
+// The chain from the buffer at the head of the device's queue, by index; stops after twice the ring, so a
+// cycle shows as a too-long list.
+inline std::vector<DWORD_PTR> ChainIndexes(const TVarnel& Engine, const TSimWaveOut& Sim)
+{
+    std::vector<DWORD_PTR> Indexes;
+    const std::vector<WAVEHDR*> Queued = Sim.Queued();
+    if (Queued.empty()) return Indexes;
+    const TWaveBuffer* Buffer = &Engine.Buffers()[Queued.front()->dwUser];
+    for (; Buffer && Indexes.size() <= 2 * Engine.Buffers().size(); Buffer = Buffer->Next)
+        Indexes.push_back(Buffer->Header.dwUser);
+    return Indexes;
+}
+
 class SimEngineTest : public testing::Test {
 protected:
     explicit SimEngineTest(TSimPace Pace = TSimPace::Manual) : Sim({{"Sim Out", 0, UsualModes()}, {"Sim Mute", 0, {}}}, Pace) {}

@@ -21,26 +21,6 @@ std::vector<TBytes> AllData(const TVarnel& Engine)
     return Result;
 }
 
-std::vector<DWORD_PTR> QueuedIndexes(const TSimWaveOut& Sim)
-{
-    std::vector<DWORD_PTR> Indexes;
-    for (const WAVEHDR* Header : Sim.Queued()) Indexes.push_back(Header->dwUser);
-    return Indexes;
-}
-
-// The chain from the buffer at the head of the device's queue, by index; stops after twice the ring, so a
-// cycle shows as a too-long list.
-std::vector<DWORD_PTR> ChainIndexes(const TVarnel& Engine, const TSimWaveOut& Sim)
-{
-    std::vector<DWORD_PTR> Indexes;
-    const std::vector<WAVEHDR*> Queued = Sim.Queued();
-    if (Queued.empty()) return Indexes;
-    const TWaveBuffer* Buffer = &Engine.Buffers()[Queued.front()->dwUser];
-    for (; Buffer && Indexes.size() <= 2 * Engine.Buffers().size(); Buffer = Buffer->Next)
-        Indexes.push_back(Buffer->Header.dwUser);
-    return Indexes;
-}
-
 // An engine with no device that renders what Source renders, for expected audio.
 class TReference {
 public:

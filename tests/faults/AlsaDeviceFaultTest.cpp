@@ -228,23 +228,20 @@ struct TFailingTarget {
 
 class AlsaFailingWrites : public AlsaDeviceFault, public testing::WithParamInterface<TFailingTarget> {};
 
-// The device opens, then its writes fail: the ring drains without a sound, nothing spins, the window still shows
-// the output it started, Power off releases everything and Power on tries the device again.
-TEST_P(AlsaFailingWrites, DrainTheRingQuietlyAndPowerStillWorks)
+// The device opens, then its writes fail for good: the window stops output as Power off does and says why, nothing
+// spins, and Power tries the device again.
+TEST_P(AlsaFailingWrites, StopOutputAndPowerStillWorks)
 {
     TTempDir Capture;
     const std::filesystem::path Target = GetParam().Path;
     OpenOn({CaptureName(Target.is_absolute() ? Target : Capture.Path() / Target)});
     PowerOn();
+    ASSERT_TRUE(WaitUntil([this] { return Engine().OutputLost(); }));
+    EXPECT_LT(Faulty->Notifications(), RingBuffers);  // before the stop hands the rest back
+    ExpectStopsForTheLostDevice();
     ExpectQuietAndIdle();
-    EXPECT_LT(Faulty->Notifications(), RingBuffers);
-    ExpectWindowShows(true);
-    PowerOff();
-    ExpectWindowShows(false);
-    ExpectRingMemory(false);
     PowerOn();
-    ExpectQuietAndIdle();
-    PowerOff();
+    ExpectStopsForTheLostDevice();
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, AlsaFailingWrites,
@@ -253,8 +250,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, AlsaFailingWrites,
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The device plays into a pipe whose far end goes away in the middle of playback, as an unplugged device would:
-// writes fail from then on. Nothing spins or hangs, Power off works, and Power on plays again once it is back.
-TEST_F(AlsaDeviceFault, DeviceThatVanishesWhilePlayingGoesQuietAndPlaysAgainWhenBack)
+// writes fail from then on. The window stops output and says why, nothing spins or hangs, and Power plays again
+// once the device is back.
+TEST_F(AlsaDeviceFault, DeviceThatVanishesWhilePlayingStopsOutputAndPlaysAgainWhenBack)
 {
     const TIgnoreBrokenPipe Ignore;
     TTempDir Folder;
@@ -268,16 +266,15 @@ TEST_F(AlsaDeviceFault, DeviceThatVanishesWhilePlayingGoesQuietAndPlaysAgainWhen
     EXPECT_GT(Listener->BytesHeard(), 0u);
 
     Listener->GoAway();
+    ExpectStopsForTheLostDevice();
     ExpectQuietAndIdle();
-    ExpectWindowShows(true);
-    PowerOff();
-    ExpectWindowShows(false);
-    ExpectRingMemory(false);
 
     Listener = std::make_unique<TPipeListener>(Pipe);  // the device opens its pipe only while someone listens
     PowerOn();
+    EXPECT_EQ(Label("LabelPCMParams")->Caption(), "16-bit, 48 kHz, stereo");
+    const size_t Heard = Listener->BytesHeard();
     ASSERT_TRUE(WaitForNotifications(RingBuffers + 1));
-    EXPECT_GT(Listener->BytesHeard(), 0u);
+    EXPECT_GT(Listener->BytesHeard(), Heard);
     PowerOff();
 }
 

@@ -2,6 +2,8 @@
 // fault-injecting driver; checks that the window and the buffer ring follow whatever the engine did.
 #pragma once
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,26 +15,13 @@
 #include "AlsaWaveOut.h"
 #include "FaultyDriver.h"
 #include "MainFormFixture.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 
 // A process that is not spinning stays far below this share of one core while the test thread sleeps.
 constexpr double IdleCpuShare = 0.3;
 
-// Far beyond any expected delay; only a hang reaches it.
-constexpr auto Patience = 10s;
-
-// Polls Done until it holds or Patience runs out; true when it holds.
-inline bool WaitUntil(const std::function<bool()>& Done)
-{
-    const auto Deadline = std::chrono::steady_clock::now() + Patience;
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 class FaultFixture : public MainFormFixture {
 protected:
@@ -70,6 +59,26 @@ protected:
         const QString Idle = "Varnel";
         const QString Status = StatusTitle(Engine().Frequency(), Engine().CombinedLevel(), Idle, '.');
         EXPECT_EQ(Form->Caption(), Running ? Status : Idle);
+    }
+
+    // Keeps the window's loop running until Done holds: the window hears of a lost device there.
+    static bool WaitInLoopUntil(const std::function<bool()>& Done)
+    {
+        return WaitUntil([&] {
+            QCoreApplication::processEvents();
+            return Done();
+        });
+    }
+
+    // Output stops by itself as Power off stops it, and the mode label says why, in full.
+    void ExpectStopsForTheLostDevice() const
+    {
+        ASSERT_TRUE(WaitInLoopUntil([this] { return !Engine().Active(); }));
+        ExpectWindowShows(false);
+        ExpectRingMemory(false);
+        EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Stopped: device lost.");
+        EXPECT_LT(Label("LabelPCMParams")->geometry().right(), Button("ButtonSetup")->geometry().left())
+            << "the reason runs under the Setup button";
     }
 
     // While output runs every buffer of the ring holds memory of its own; once stopped, none holds any.

@@ -15,6 +15,8 @@ public:
 
     uint32_t GetNumDevs() override { return Inner.GetNumDevs(); }
     MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
+    MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) override { return Inner.GetDevice(DeviceID, Device); }
+    void Rescan() override { Inner.Rescan(); }
     MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
                   DWORD_PTR Instance, uint32_t Flags) override;
     MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;

@@ -1,10 +1,13 @@
-// What many power cycles through the window (on the simulated device and on ALSA's null plugin) and many openings
-// of the setup dialog leave behind: heap in use, threads and open files as they were after the first round.
+// What many power cycles through the window (on the simulated device and on ALSA's null plugin), many devices lost
+// while playing and many openings of the setup dialog leave behind: heap in use, threads and open files as they
+// were after the first round.
 #include <atomic>
 #include <thread>
 
+#include <QPixmapCache>
 #include <QTimer>
 
+#include "AlsaTestSupport.h"
 #include "FaultFixture.h"
 #include "ProcessProbes.h"
 #include "VarnelFormSetup.h"
@@ -22,7 +25,26 @@ struct TResourceUse {
     size_t Files;
 };
 
-TResourceUse ResourceUse() { return {HeapInUse(), ThreadCount(), OpenFileCount()}; }
+// The style keeps pixmaps of what it painted, up to a limit; a state first painted in a later round (when the loop
+// happens to run) is no leak, so the cache is emptied before each measurement.
+TResourceUse ResourceUse()
+{
+    QPixmapCache::clear();
+    return {HeapInUse(), ThreadCount(), OpenFileCount()};
+}
+
+// One round first, to fill whatever the first run caches; then Rounds more change nothing.
+void ExpectRoundsLeaveNothing(const std::function<void()>& Round)
+{
+    ASSERT_NO_FATAL_FAILURE(Round());
+    const TResourceUse Before = ResourceUse();
+    for (int Run = 0; Run < Rounds; ++Run)
+        ASSERT_NO_FATAL_FAILURE(Round());
+    const TResourceUse After = ResourceUse();
+    EXPECT_LE(After.Heap, Before.Heap + HeapSlack);
+    EXPECT_EQ(After.Threads, Before.Threads);
+    EXPECT_EQ(After.Files, Before.Files);
+}
 
 struct TCycleDevice {
     const char* Name;
@@ -89,19 +111,47 @@ protected:
 
 TEST_P(PowerCycles, LeaveHeapThreadsAndFilesAsTheyWere)
 {
-    ASSERT_NO_FATAL_FAILURE(Cycle());  // fills whatever the first run caches
-    const TResourceUse Before = ResourceUse();
-    for (int Run = 0; Run < Rounds; ++Run)
-        ASSERT_NO_FATAL_FAILURE(Cycle());
-    const TResourceUse After = ResourceUse();
-    EXPECT_LE(After.Heap, Before.Heap + HeapSlack);
-    EXPECT_EQ(After.Threads, Before.Threads);
-    EXPECT_EQ(After.Files, Before.Files);
+    ExpectRoundsLeaveNothing([this] { Cycle(); });
     ExpectRingMemory(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PowerCycles,
                          testing::Values(TCycleDevice{"Simulated", false}, TCycleDevice{"AlsaNull", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Output that stops because the device is lost goes through the window's own loop; what it releases must match
+// what Power off releases. On ALSA the device is a file PCM into a full disk, whose writes fail at once.
+class LostDevices : public FaultFixture, public testing::WithParamInterface<TCycleDevice> {
+protected:
+    void SetUp() override
+    {
+        WriteIni("[Setup]\nmodes=16/48\n");
+        if (GetParam().Alsa) {
+            UseAlsa({CaptureName("/dev/full")});
+        } else {
+            UseDevices({StereoDevice()});
+        }
+        Open();
+    }
+
+    void Loss()
+    {
+        PowerOn();
+        if (Driver)
+            Driver->LoseDevice();
+        ExpectStopsForTheLostDevice();
+        if (Driver)
+            Driver->ForgetWrites();
+    }
+};
+
+TEST_P(LostDevices, LeaveHeapThreadsAndFilesAsTheyWere)
+{
+    ExpectRoundsLeaveNothing([this] { Loss(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LostDevices,
+                         testing::Values(TCycleDevice{"Simulated", false}, TCycleDevice{"AlsaFullDisk", true}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // What the message loop would do next: posted events delivered, objects whose deletion was deferred deleted.

@@ -90,23 +90,60 @@ TEST_F(SimDeviceFault, RefusedWriteDropsOneBufferAndTheStopStillReleasesIt)
     ExpectPowerCycleRecovers();
 }
 
-// The device goes away while playing: every write fails from then on. The ring drains, nothing spins, the window
-// still offers Power, and a later start finds the device back.
-TEST_F(SimDeviceFault, DeviceThatVanishesWhilePlayingGoesQuietWithoutSpinning)
+// The device goes away while playing and says so: the window stops output as Power off does and says why, and
+// nothing spins. Power cannot start it while it is away, and starts it again once it is back.
+TEST_F(SimDeviceFault, DeviceLostWhilePlayingStopsOutputAndSaysWhy)
+{
+    PowerOn();
+    ASSERT_EQ(Driver->Complete(2), 2u);
+    Driver->FailOpen(true);  // gone: it does not open either
+    Driver->LoseDevice();
+    ExpectStopsForTheLostDevice();
+    EXPECT_FALSE(Driver->IsOpen());
+    EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShare);
+
+    Power();
+    ExpectWindowShows(false);
+    EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Stopped: device lost.");
+    Driver->FailOpen(false);
+    PowerOn();
+    ExpectWindowShows(true);
+    ExpectRingMemory(true);
+    ExpectWholeRingQueued();
+    EXPECT_EQ(Label("LabelPCMParams")->Caption(), "16-bit, 48 kHz, stereo");
+}
+
+// A device that refuses every write without a word: once the last buffer of the ring is refused, nothing plays,
+// and the window stops output all the same.
+TEST_F(SimDeviceFault, DeviceRefusingEveryWriteStopsOutputOnceTheRingIsGone)
 {
     PowerOn();
     ASSERT_EQ(Driver->Complete(2), 2u);
     Driver->FailWrites(SIZE_MAX);
     Driver->SetPace(TSimPace::Free);
-    ASSERT_TRUE(WaitUntil([&] { return Driver->Queued().empty(); }));
+    ExpectStopsForTheLostDevice();
     const size_t Writes = Driver->Writes().size();
     EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShare);
     EXPECT_EQ(Driver->Writes().size(), Writes);
-    ExpectWindowShows(true);
 
     Driver->SetPace(TSimPace::Manual);
     Driver->FailWrites(0);
-    ExpectPowerCycleRecovers();
+    PowerOn();
+    ExpectWholeRingQueued();
+}
+
+// The user stopped and started again before the window heard of the loss: the news belongs to a run that is over.
+TEST_F(SimDeviceFault, LossOvertakenByAStopAndAStartChangesNothing)
+{
+    PowerOn();
+    Driver->LoseDevice();
+    ASSERT_TRUE(WaitUntil([&] { return Engine().OutputLost(); }));
+    PowerOff();
+    PowerOn();
+    QCoreApplication::processEvents();
+    ExpectWindowShows(true);
+    EXPECT_EQ(Label("LabelPCMParams")->Caption(), "16-bit, 48 kHz, stereo");
+    ExpectWholeRingQueued();
 }
 
 // A stop whose reset fails leaves output running as it was: the tone goes on and the controls stay locked until

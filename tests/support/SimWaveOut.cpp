@@ -5,7 +5,7 @@
 #include <cstring>
 
 TSimWaveOut::TSimWaveOut(std::vector<TSimDevice> Devices, TSimPace Pace)
-    : FDevices(std::move(Devices)), FPace(Pace), FWorker([this] { Run(); })
+    : FDevices(Devices), FPlugged(std::move(Devices)), FPace(Pace), FWorker([this] { Run(); })
 {
 }
 
@@ -28,11 +28,26 @@ MMRESULT TSimWaveOut::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t
     if (DeviceID >= FDevices.size()) return MMSYSERR_BADDEVICEID;
     if (!Caps || CapsSize < sizeof(WAVEOUTCAPSA)) return MMSYSERR_INVALPARAM;
     *Caps = {};
-    const std::string& Name = FDevices[DeviceID].Name;
-    std::memcpy(Caps->szPname, Name.data(), std::min(Name.size(), sizeof(Caps->szPname) - 1));
+    const std::string Name = CapsName(FDevices[DeviceID].Name);
+    std::memcpy(Caps->szPname, Name.data(), Name.size());
     Caps->dwFormats = FDevices[DeviceID].Formats;
     Caps->wChannels = 2;
     return MMSYSERR_NOERROR;
+}
+
+MMRESULT TSimWaveOut::GetDevice(uint32_t DeviceID, TWaveOutDevice& Device)
+{
+    std::lock_guard Lock(FLock);
+    if (DeviceID >= FDevices.size()) return MMSYSERR_BADDEVICEID;
+    Device = {FDevices[DeviceID].Name, FDevices[DeviceID].Description};
+    return MMSYSERR_NOERROR;
+}
+
+void TSimWaveOut::Rescan()
+{
+    std::lock_guard Lock(FLock);
+    ++FRescans;
+    FDevices = FPlugged;
 }
 
 MMRESULT TSimWaveOut::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
@@ -56,6 +71,8 @@ MMRESULT TSimWaveOut::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMAT
     if (!Playable) return WAVERR_BADFORMAT;
     if (!Handle) return MMSYSERR_INVALPARAM;
     FOpen = true;
+    FLost = false;
+    FLossReported = false;
     FCallback = reinterpret_cast<TWaveOutProc>(Callback);
     FInstance = Instance;
     FQueue.clear();
@@ -79,18 +96,19 @@ MMRESULT TSimWaveOut::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSiz
     std::unique_lock Lock(FLock);
     FLastHeaderSize = HeaderSize;
     if (!IsOurs(Handle) || !Header) return MMSYSERR_INVALHANDLE;
-    const bool Refused = FFailWrites > 0;
+    const bool Refused = FLost || (FPassWrites == 0 && FFailWrites > 0);
     FWrites.push_back({Header, Header->dwUser, Header->lpData, !Refused});
     if (Refused) {
-        --FFailWrites;
+        if (!FLost) --FFailWrites;
         return MMSYSERR_ERROR;
     }
+    if (FPassWrites > 0) --FPassWrites;
     Header->dwFlags = (Header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
     FQueue.push_back(Header);
     if (FStallWrite > 0 && --FStallWrite == 0) {
         FPending += FStallCompletions;
         FChanged.notify_all();
-        FChanged.wait(Lock, [this] { return !FInCallback && (FPending == 0 || FQueue.empty()); });
+        FChanged.wait(Lock, [this] { return !FInCallback && (FPending == 0 || FQueue.empty() || FLost); });
         FPending = 0;
     }
     FChanged.notify_all();
@@ -160,7 +178,8 @@ size_t TSimWaveOut::Complete(size_t Count)
     FPending = Count;
     FChanged.notify_all();
     FChanged.wait(Lock, [this] {
-        return !FInCallback && (FPending == 0 || FQueue.empty() || !FOpen || FResetting || FPace == TSimPace::Free);
+        return !FInCallback &&
+               (FPending == 0 || FQueue.empty() || !FOpen || FLost || FResetting || FPace == TSimPace::Free);
     });
     const size_t Done = Count - FPending;
     FPending = 0;
@@ -176,15 +195,22 @@ void TSimWaveOut::SetPace(TSimPace Pace)
     if (Pace == TSimPace::Manual) FChanged.wait(Lock, [this] { return !FInCallback; });
 }
 
+void TSimWaveOut::ChangeDevices(std::vector<TSimDevice> Devices)
+{
+    std::lock_guard Lock(FLock);
+    FPlugged = std::move(Devices);
+}
+
 void TSimWaveOut::FailOpen(bool Fail)
 {
     std::lock_guard Lock(FLock);
     FFailOpen = Fail;
 }
 
-void TSimWaveOut::FailWrites(size_t Count)
+void TSimWaveOut::FailWrites(size_t Count, size_t Pass)
 {
     std::lock_guard Lock(FLock);
+    FPassWrites = Pass;
     FFailWrites = Count;
 }
 
@@ -214,6 +240,13 @@ void TSimWaveOut::HoldCallbacks(bool Hold)
     FChanged.notify_all();
 }
 
+void TSimWaveOut::LoseDevice()
+{
+    std::lock_guard Lock(FLock);
+    FLost = true;
+    FChanged.notify_all();
+}
+
 size_t TSimWaveOut::Queries() const
 {
     std::lock_guard Lock(FLock);
@@ -230,6 +263,12 @@ size_t TSimWaveOut::CapsReads() const
 {
     std::lock_guard Lock(FLock);
     return FCapsReads;
+}
+
+size_t TSimWaveOut::Rescans() const
+{
+    std::lock_guard Lock(FLock);
+    return FRescans;
 }
 
 std::vector<TSimWrite> TSimWaveOut::Writes() const
@@ -316,10 +355,25 @@ void TSimWaveOut::Notify(uint32_t Message, DWORD_PTR Param1) const
 
 bool TSimWaveOut::MayComplete() const
 {
-    return FOpen && !FResetting && !FQueue.empty() && (FPace == TSimPace::Free || FPending > 0);
+    return FOpen && !FLost && !FResetting && !FQueue.empty() && (FPace == TSimPace::Free || FPending > 0);
 }
 
-bool TSimWaveOut::MayRelease() const { return FOpen && !FResetting && !FHold && !FHeld.empty(); }
+bool TSimWaveOut::MayRelease() const { return FOpen && !FLost && !FResetting && !FHold && !FHeld.empty(); }
+
+bool TSimWaveOut::MayReportLoss() const { return FOpen && FLost && !FLossReported && !FResetting; }
+
+// Tells of the loss with the lock released, as a played buffer is told of.
+void TSimWaveOut::ReportLoss(std::unique_lock<std::mutex>& Lock)
+{
+    FLossReported = true;
+    FInCallback = true;
+    const TWaveOutProc Callback = FCallback;
+    const DWORD_PTR Instance = FInstance;
+    Lock.unlock();
+    if (Callback) Callback(reinterpret_cast<HWAVEOUT>(&FStream), WOM_DEVICELOST, Instance, 0, 0);
+    Lock.lock();
+    FInCallback = false;
+}
 
 // Makes the callback of a played buffer with the lock released.
 void TSimWaveOut::Deliver(WAVEHDR* Header, std::unique_lock<std::mutex>& Lock)
@@ -335,14 +389,17 @@ void TSimWaveOut::Deliver(WAVEHDR* Header, std::unique_lock<std::mutex>& Lock)
     ++FCompletions;
 }
 
-// Completes the head of the queue whenever the pace allows, held callbacks first once they are released.
+// Completes the head of the queue whenever the pace allows, held callbacks first once they are released; a lost
+// device only reports its loss.
 void TSimWaveOut::Run()
 {
     std::unique_lock Lock(FLock);
     for (;;) {
-        FChanged.wait(Lock, [this] { return FQuit || MayRelease() || MayComplete(); });
+        FChanged.wait(Lock, [this] { return FQuit || MayReportLoss() || MayRelease() || MayComplete(); });
         if (FQuit) return;
-        if (MayRelease()) {
+        if (MayReportLoss()) {
+            ReportLoss(Lock);
+        } else if (MayRelease()) {
             WAVEHDR* const Header = FHeld.front();
             FHeld.pop_front();
             Deliver(Header, Lock);

@@ -1,11 +1,13 @@
 // A simulated wave-out driver for tests: devices, ordered buffer completion on its own thread, faults on demand.
 //
-// What it simulates: a table of devices (name, standard-format mask, modes played without conversion); one open
-// stream at a time; buffers written to it complete in write order on the simulator's thread, either as fast as
-// possible (TSimPace::Free) or only when the test asks (TSimPace::Manual, Complete). Each completion calls the
-// callback with WOM_DONE and the header, outside every lock, so the callback may write again at once. Open and
-// close send WOM_OPEN and WOM_CLOSE on the calling thread. Reset waits for a callback in progress, then hands
-// every queued buffer back with WOM_DONE on the calling thread. Close drops whatever is still queued.
+// What it simulates: a table of devices (name, standard-format mask, modes played without conversion,
+// description) that a test may change for the next rescan; one open stream at a time; buffers written to it
+// complete in write order on the simulator's thread, either as fast as possible (TSimPace::Free) or only when the
+// test asks (TSimPace::Manual, Complete). Each completion calls the callback with WOM_DONE and the header, outside
+// every lock, so the callback may write again at once. Open and close send WOM_OPEN and WOM_CLOSE on the calling
+// thread. Reset waits for a callback in progress, then hands every queued buffer back with WOM_DONE on the calling
+// thread. Close drops whatever is still queued. A lost device stops playing, refuses every write and says so once
+// with WOM_DEVICELOST on the simulator's thread.
 #pragma once
 
 #include <chrono>
@@ -25,6 +27,7 @@ struct TSimDevice {
     std::string Name;
     uint32_t Formats = 0;             // standard-format bits the capabilities report
     std::vector<TPCMFormat> Plays{};  // modes that queries and opens accept
+    std::string Description{};
 };
 
 enum class TSimPace { Free, Manual };
@@ -46,6 +49,8 @@ public:
 
     uint32_t GetNumDevs() override;
     MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
+    MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) override;
+    void Rescan() override;
     MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
                   DWORD_PTR Instance, uint32_t Flags) override;
     MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
@@ -55,15 +60,18 @@ public:
     MMRESULT Close(HWAVEOUT Handle) override;
 
     // Manual pace: completes up to Count queued buffers, one by one on the simulator's thread, and returns how
-    // many it completed (fewer when the queue runs dry).
+    // many it completed (fewer when the queue runs dry or the device is lost).
     size_t Complete(size_t Count);
     // Switching to Manual returns once a completion in progress has finished.
     void SetPace(TSimPace Pace);
 
+    // The devices the next rescan finds, as when one is plugged in or pulled out.
+    void ChangeDevices(std::vector<TSimDevice> Devices);
+
     // Faults. Opens fail (queries still answer from the device table).
     void FailOpen(bool Fail);
-    // The next Count writes fail and queue nothing.
-    void FailWrites(size_t Count);
+    // After the next Pass writes, Count writes fail and queue nothing.
+    void FailWrites(size_t Count, size_t Pass = 0);
     void FailReset(bool Fail);
     // The Nth write from now (1: the next) queues its buffer, then lets Count buffers complete before it returns,
     // as if the writing thread lost the processor for that long.
@@ -74,11 +82,16 @@ public:
     // the device runs dry; on release the waiting callbacks come in play order on the simulator's thread. A reset
     // hands the held buffers back before the queued ones; a close drops them.
     void HoldCallbacks(bool Hold);
+    // The open device goes away while playing (pulled out, or its server dropped the stream): it plays nothing
+    // more, refuses every write and reports the loss; the reset still hands back what it holds. The next open
+    // starts afresh.
+    void LoseDevice();
 
     // Observations.
     size_t Queries() const;
     size_t Opens() const;  // successful and failed opening calls
     size_t CapsReads() const;
+    size_t Rescans() const;
     std::vector<TSimWrite> Writes() const;  // every write in call order
     void ForgetWrites();                    // empties the write log, for runs too long to keep it
     std::vector<WAVEHDR*> Queued() const;   // the queue, next to play first
@@ -95,10 +108,13 @@ private:
     void Notify(uint32_t Message, DWORD_PTR Param1) const;
     bool MayComplete() const;
     bool MayRelease() const;
+    bool MayReportLoss() const;
+    void ReportLoss(std::unique_lock<std::mutex>& Lock);
     void Deliver(WAVEHDR* Header, std::unique_lock<std::mutex>& Lock);
     void Run();
 
-    const std::vector<TSimDevice> FDevices;
+    std::vector<TSimDevice> FDevices;  // as the last rescan found them
+    std::vector<TSimDevice> FPlugged;  // what the next rescan finds
     mutable std::mutex FLock;
     std::condition_variable FChanged;
     bool FQuit = false;
@@ -113,6 +129,7 @@ private:
     std::deque<WAVEHDR*> FQueue;
 
     bool FFailOpen = false;
+    size_t FPassWrites = 0;  // before FFailWrites begin
     size_t FFailWrites = 0;
     bool FFailReset = false;
     size_t FStallWrite = 0;  // countdown to the write that stalls; 0: none
@@ -120,10 +137,13 @@ private:
     std::chrono::milliseconds FResetDelay{0};
     bool FHold = false;
     std::deque<WAVEHDR*> FHeld;  // played, callback not yet made; oldest first
+    bool FLost = false;            // the open device is gone
+    bool FLossReported = false;
 
     size_t FQueries = 0;
     size_t FOpens = 0;
     size_t FCapsReads = 0;
+    size_t FRescans = 0;
     size_t FCompletions = 0;
     size_t FUnderruns = 0;
     std::vector<TSimWrite> FWrites;
