@@ -277,6 +277,10 @@ private:
 // Sets the enabled state of each control, in list order.
 void EnableControls(std::initializer_list<QWidget*> Controls, bool Enabled);
 
+// The font the forms were laid out with: 11 pixels at 100 pixels per inch, 13 pixels of text height.
+inline constexpr int DesignFontPixels = 11;
+inline constexpr int DesignTextHeight = 13;
+
 // A top-level window with a fixed single border, a system menu, a minimize and a close box, and no maximize
 // box. The hooks below stand for the window's events; the background is painted by FormEraseBackground or, when that declines, filled with the
 // button-face colour.
