@@ -126,7 +126,7 @@ TMainForm::TMainForm(std::string SettingsPath, QWidget* Parent)
     : TForm(Parent), ui(std::make_unique<Ui::TMainForm>()), SettingsPath(std::move(SettingsPath))
 {
     ui->setupUi(this);
-    ApplyDesignFont(DesignFontPixels, DesignTextHeight);
+    ApplyDesignFont(DesignFontPixels, DesignFontTextHeight);
     ConnectHandlers();
     FormCreate();
 }
