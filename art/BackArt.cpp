@@ -100,13 +100,13 @@ void TBackArt::Generate()
 // Keeps a buffer of the right size; on failure Pixels stays absent and the next Prepare tries again.
 void TBackArt::ObtainPixels(size_t Bytes)
 {
-    if (FPixels && FPixelBytes == Bytes)
+    if (FPixels && PixelBytes == Bytes)
         return;
     FPixels.reset();
-    FPixelBytes = 0;
+    PixelBytes = 0;
     FPixels.reset(new (std::nothrow) uint8_t[Bytes]);
     if (FPixels)
-        FPixelBytes = Bytes;
+        PixelBytes = Bytes;
 }
 
 // Pixel rows follow map rows with no gap: a row of TileWidth * 3 bytes is already a multiple of 4.

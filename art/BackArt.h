@@ -75,7 +75,7 @@ private:
     int32_t FTileWidth = 0;
     int32_t FTileHeight = 0;
     std::unique_ptr<uint8_t[]> FPixels;
-    size_t FPixelBytes = 0;  // size of the held pixel buffer
+    size_t PixelBytes = 0;  // size of the held pixel buffer
     uint32_t FFaceColor = 0;
     uint32_t FHighlightColor = 0;
     bool FDirty = false;

@@ -75,18 +75,18 @@ uint64_t MaxWavDataBytes(const TPCMFormat& Mode)
     return MaxChunkBytes - (4 + ChunkHeadBytes + RecordBytes(Mode) + ChunkHeadBytes + 1);
 }
 
-TOutputFile::TOutputFile(std::string Path) : FPath(std::move(Path)) {}
+TOutputFile::TOutputFile(std::string Path) : Path(std::move(Path)) {}
 
 TOutputFile::~TOutputFile() { Discard(); }
 
 bool TOutputFile::Open()
 {
-    if (FPath == "-") {
-        FFile = STDOUT_FILENO;
+    if (Path == "-") {
+        Descriptor = STDOUT_FILENO;
         return true;
     }
     struct stat Status {};
-    const bool Exists = ::stat(FPath.c_str(), &Status) == 0;
+    const bool Exists = ::stat(Path.c_str(), &Status) == 0;
     if (Exists && S_ISDIR(Status.st_mode)) {
         errno = EISDIR;
         return Fail("cannot write");
@@ -97,32 +97,32 @@ bool TOutputFile::Open()
 // A device or a pipe has no partial file to leave, and must not be replaced by one.
 bool TOutputFile::OpenInPlace()
 {
-    FFile = ::open(FPath.c_str(), O_WRONLY | O_CLOEXEC);
-    FOwnsFile = FFile >= 0;
-    return FOwnsFile || Fail("cannot write");
+    Descriptor = ::open(Path.c_str(), O_WRONLY | O_CLOEXEC);
+    OwnsDescriptor = Descriptor >= 0;
+    return OwnsDescriptor || Fail("cannot write");
 }
 
 // Beside the target, so that the rename stays on one file system; readable as a file made by open() would be.
 bool TOutputFile::OpenTemporary()
 {
-    const size_t Slash = FPath.rfind('/');
-    const std::string Folder = Slash == std::string::npos ? "" : FPath.substr(0, Slash + 1);
-    const std::string Name = Slash == std::string::npos ? FPath : FPath.substr(Slash + 1);
+    const size_t Slash = Path.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? "" : Path.substr(0, Slash + 1);
+    const std::string Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
     std::string Pattern = Folder + "." + Name + ".XXXXXX";
-    FFile = ::mkostemp(Pattern.data(), O_CLOEXEC);
-    if (FFile < 0)
+    Descriptor = ::mkostemp(Pattern.data(), O_CLOEXEC);
+    if (Descriptor < 0)
         return Fail("cannot write");
-    FTemporary = Pattern;
-    FOwnsFile = true;
+    Temporary = Pattern;
+    OwnsDescriptor = true;
     const mode_t Mask = ::umask(0);
     ::umask(Mask);
-    return ::fchmod(FFile, 0666 & ~Mask) == 0 || Fail("cannot write");
+    return ::fchmod(Descriptor, 0666 & ~Mask) == 0 || Fail("cannot write");
 }
 
 bool TOutputFile::Write(const char* Data, size_t Bytes)
 {
     while (Bytes > 0) {
-        const ssize_t Done = ::write(FFile, Data, Bytes);
+        const ssize_t Done = ::write(Descriptor, Data, Bytes);
         if (Done < 0 && errno == EINTR)
             continue;
         if (Done <= 0)
@@ -135,33 +135,33 @@ bool TOutputFile::Write(const char* Data, size_t Bytes)
 
 bool TOutputFile::Commit()
 {
-    if (!FOwnsFile)
+    if (!OwnsDescriptor)
         return true;
-    const int File = FFile;
-    FFile = -1;
-    FOwnsFile = false;
+    const int File = Descriptor;
+    Descriptor = -1;
+    OwnsDescriptor = false;
     if (::close(File) != 0)
         return Fail("cannot write");
-    if (!FTemporary.empty() && ::rename(FTemporary.c_str(), FPath.c_str()) != 0)
+    if (!Temporary.empty() && ::rename(Temporary.c_str(), Path.c_str()) != 0)
         return Fail("cannot write");
-    FTemporary.clear();
+    Temporary.clear();
     return true;
 }
 
 void TOutputFile::Discard()
 {
-    if (FOwnsFile)
-        ::close(FFile);
-    FOwnsFile = false;
-    FFile = -1;
-    if (!FTemporary.empty())
-        ::unlink(FTemporary.c_str());
-    FTemporary.clear();
+    if (OwnsDescriptor)
+        ::close(Descriptor);
+    OwnsDescriptor = false;
+    Descriptor = -1;
+    if (!Temporary.empty())
+        ::unlink(Temporary.c_str());
+    Temporary.clear();
 }
 
 bool TOutputFile::Fail(const std::string& What)
 {
-    FError = What + " '" + FPath + "': " + Reason();
+    FError = What + " '" + Path + "': " + Reason();
     Discard();
     return false;
 }

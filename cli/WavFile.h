@@ -40,9 +40,9 @@ private:
     bool OpenInPlace();
     bool OpenTemporary();
 
-    std::string FPath;
-    std::string FTemporary;  // empty when writing in place
-    int FFile = -1;
-    bool FOwnsFile = false;  // false for standard output
+    std::string Path;
+    std::string Temporary;  // empty when writing in place
+    int Descriptor = -1;
+    bool OwnsDescriptor = false;  // false for standard output
     std::string FError;
 };

@@ -164,7 +164,7 @@ TVarnel::~TVarnel()
     FActive.store(false);
     if (CloseWhenDrained()) return;
     // A device that did not play its queue out in that time is stuck with it: leak what it holds, never free it.
-    for (auto& Memory : FMemory) (void)Memory.release();
+    for (auto& Memory : BufferMemory) (void)Memory.release();
     static_cast<void>(new std::vector<TWaveBuffer>(std::move(FBuffers)));  // the headers stay where they are
 }
 
@@ -181,7 +181,7 @@ void TVarnel::SelectDevice(int32_t Index)
     if (Active()) return;
     FDeviceID = static_cast<uint32_t>(Index);
     if (waveOutGetDevCapsA(FDeviceID, &FCaps, sizeof(FCaps)) != MMSYSERR_NOERROR) FCaps = {};
-    if (waveOutGetDevice(FDeviceID, FDevice) != MMSYSERR_NOERROR) FDevice = {};
+    if (waveOutGetDevice(FDeviceID, Device) != MMSYSERR_NOERROR) Device = {};
 }
 
 void TVarnel::SetFrequency(double Hz)
@@ -249,15 +249,15 @@ void TVarnel::Start()
     FWaveOut = Handle;
     const TRingSize Ring = RingSize(FPreBuffer, FLatency, Format.Format);
     FBuffers.assign(Ring.Count, TWaveBuffer{});
-    FMemory.resize(Ring.Count);
+    BufferMemory.resize(Ring.Count);
     FPhaseOffset.store(0);
     FWaveFormat = Format.Format;
-    FLastBuffer = nullptr;
+    LastBuffer = nullptr;
     for (uint32_t I = 0; I < Ring.Count; ++I) {
         TWaveBuffer& Buffer = FBuffers[I];
         Buffer.Header.dwBufferLength = Ring.BufferBytes;
-        FMemory[I] = std::make_unique<char[]>(Ring.BufferBytes);
-        Buffer.Header.lpData = FMemory[I].get();
+        BufferMemory[I] = std::make_unique<char[]>(Ring.BufferBytes);
+        Buffer.Header.lpData = BufferMemory[I].get();
         waveOutPrepareHeader(FWaveOut, &Buffer.Header, HeaderSize);
         Buffer.Header.dwUser = I;
         Buffer.FormatRef = &FWaveFormat;
@@ -265,10 +265,10 @@ void TVarnel::Start()
         AppendBuffer(Buffer, false);
     }
     {
-        std::lock_guard Lock(FStartLock);
-        FStarting = true;
-        FEarlyReturns.clear();
-        FEarlyReturns.reserve(Ring.Count);
+        std::lock_guard Lock(StartLock);
+        Starting = true;
+        EarlyReturns.clear();
+        EarlyReturns.reserve(Ring.Count);
     }
     // Everything is rendered and chained before the first buffer can come back.
     FOutputLost.store(false);
@@ -288,14 +288,14 @@ void TVarnel::WriteEarlyReturns()
     for (;;) {
         TWaveBuffer* Buffer;
         {
-            std::lock_guard Lock(FStartLock);
-            if (FEarlyReturns.empty()) {
-                FStarting = false;
-                if (FLastBuffer) return;
+            std::lock_guard Lock(StartLock);
+            if (EarlyReturns.empty()) {
+                Starting = false;
+                if (LastBuffer) return;
                 break;
             }
-            Buffer = FEarlyReturns.front();
-            FEarlyReturns.erase(FEarlyReturns.begin());
+            Buffer = EarlyReturns.front();
+            EarlyReturns.erase(EarlyReturns.begin());
         }
         WriteFromStart(*Buffer);
     }
@@ -305,10 +305,10 @@ void TVarnel::WriteEarlyReturns()
 // Chained under the start's lock, so that the start never mends the chain at the same time.
 bool TVarnel::DeferWhileStarting(TWaveBuffer& Buffer)
 {
-    std::lock_guard Lock(FStartLock);
-    if (!FStarting) return false;
+    std::lock_guard Lock(StartLock);
+    if (!Starting) return false;
     AppendBuffer(Buffer, FParamsChanged.exchange(false));
-    FEarlyReturns.push_back(&Buffer);  // within capacity: at most N buffers wait here at once
+    EarlyReturns.push_back(&Buffer);  // within capacity: at most N buffers wait here at once
     return true;
 }
 
@@ -316,7 +316,7 @@ bool TVarnel::DeferWhileStarting(TWaveBuffer& Buffer)
 void TVarnel::WriteFromStart(TWaveBuffer& Buffer)
 {
     if (waveOutWrite(FWaveOut, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR) return;
-    std::lock_guard Lock(FStartLock);
+    std::lock_guard Lock(StartLock);
     Unlink(Buffer);
 }
 
@@ -327,14 +327,14 @@ void TVarnel::Unlink(TWaveBuffer& Buffer)
     TWaveBuffer* const Before = Buffer.Prev == &Buffer ? nullptr : Buffer.Prev;
     if (Before && Before->Next == &Buffer) Before->Next = Buffer.Next;
     if (Buffer.Next) Buffer.Next->Prev = Before;
-    if (FLastBuffer == &Buffer) FLastBuffer = Before;
+    if (LastBuffer == &Buffer) LastBuffer = Before;
     Buffer.Prev = nullptr;
     Buffer.Next = nullptr;
 }
 
 void TVarnel::ReportOutputLost()
 {
-    if (!FOutputLost.exchange(true) && FOutputLostReport) FOutputLostReport();
+    if (!FOutputLost.exchange(true) && OutputLostReport) OutputLostReport();
 }
 
 void TVarnel::Stop()
@@ -360,42 +360,42 @@ void TVarnel::Stop()
 void TVarnel::GlideOut()
 {
     const auto Patience = std::chrono::duration<double>(FLatency) + GlideOutMargin;
-    std::unique_lock Lock(FGlideLock);
-    FGlideBuffersLeft = -1;
-    FGlidingOut.store(true);
-    FGlideOutAsked.store(true);
-    uint64_t Seen = FGlideCompletions;
-    while (FGlideBuffersLeft != 0) {
-        if (!FGlideProgress.wait_for(Lock, Patience, [&] { return FGlideCompletions != Seen; })) return;
-        Seen = FGlideCompletions;
+    std::unique_lock Lock(GlideLock);
+    GlideBuffersLeft = -1;
+    GlidingOut.store(true);
+    GlideOutAsked.store(true);
+    uint64_t Seen = GlideCompletions;
+    while (GlideBuffersLeft != 0) {
+        if (!GlideProgress.wait_for(Lock, Patience, [&] { return GlideCompletions != Seen; })) return;
+        Seen = GlideCompletions;
     }
 }
 
 // After a failed reset the ring plays on, so the tone glides back in, as after a change.
 void TVarnel::EndGlideOut(bool ToneResumes)
 {
-    FGlideOutAsked.store(false);
-    FGlidingOut.store(false);
+    GlideOutAsked.store(false);
+    GlidingOut.store(false);
     if (ToneResumes) FParamsChanged.store(true);
 }
 
 // Called by every completion while the glide-out runs; Begins for the one that rendered the queue toward silence.
 void TVarnel::CountGlideOut(bool Begins)
 {
-    std::lock_guard Lock(FGlideLock);
+    std::lock_guard Lock(GlideLock);
     if (Begins)
-        FGlideBuffersLeft = GlideOutBuffers;
-    else if (FGlideBuffersLeft > 0)
-        --FGlideBuffersLeft;
-    ++FGlideCompletions;
-    FGlideProgress.notify_all();
+        GlideBuffersLeft = GlideOutBuffers;
+    else if (GlideBuffersLeft > 0)
+        --GlideBuffersLeft;
+    ++GlideCompletions;
+    GlideProgress.notify_all();
 }
 
 void TVarnel::ReleaseBuffers()
 {
     for (size_t I = 0; I < FBuffers.size(); ++I) {
         waveOutUnprepareHeader(FWaveOut, &FBuffers[I].Header, HeaderSize);
-        FMemory[I].reset();
+        BufferMemory[I].reset();
         FBuffers[I].Header.lpData = nullptr;
     }
 }
@@ -420,14 +420,14 @@ bool TVarnel::CloseWhenDrained()
 
 void TVarnel::WaitForCallbacks() const
 {
-    while (FCallbacksRunning.load() != 0) std::this_thread::yield();
+    while (CallbacksRunning.load() != 0) std::this_thread::yield();
 }
 
 void TVarnel::RenderBuffer(TWaveBuffer& Buffer)
 {
     TRenderState State = Buffer.Prev ? Buffer.Prev->State : TRenderState{};
     const uint32_t BlockAlign = Buffer.FormatRef->nBlockAlign;
-    const auto Render = FGlidingOut.load() ? RenderGlideOut : RenderSine;
+    const auto Render = GlidingOut.load() ? RenderGlideOut : RenderSine;
     Render(*Buffer.Owner, Buffer.Header.lpData, BlockAlign ? Buffer.Header.dwBufferLength / BlockAlign : 0, State);
     Buffer.State = State;
 }
@@ -439,22 +439,22 @@ void TVarnel::AppendBuffer(TWaveBuffer& Buffer, bool RequeueAll)
     TWaveBuffer* const Playing = Buffer.Next;
     Buffer.Next = nullptr;
     // A ring worn down to this one buffer (the others were refused) continues from its own end.
-    if (FLastBuffer && FLastBuffer != &Buffer) FLastBuffer->Next = &Buffer;
-    Buffer.Prev = FLastBuffer;
+    if (LastBuffer && LastBuffer != &Buffer) LastBuffer->Next = &Buffer;
+    Buffer.Prev = LastBuffer;
     if (RequeueAll && Playing)
         for (TWaveBuffer* Waiting = Playing->Next; Waiting; Waiting = Waiting->Next) RenderBuffer(*Waiting);
     else
         RenderBuffer(Buffer);  // also when nothing plays before it: it must not be queued with its old audio
-    FLastBuffer = &Buffer;
+    LastBuffer = &Buffer;
 }
 
 // A buffer the device refused is not queued, so it leaves the chain: the next buffer continues from audio that
 // does play, and a later re-render never takes the refused one for the playing buffer.
 void TVarnel::DropTail()
 {
-    TWaveBuffer* const Dropped = FLastBuffer;
-    FLastBuffer = Dropped->Prev == Dropped ? nullptr : Dropped->Prev;
-    if (FLastBuffer) FLastBuffer->Next = nullptr;
+    TWaveBuffer* const Dropped = LastBuffer;
+    LastBuffer = Dropped->Prev == Dropped ? nullptr : Dropped->Prev;
+    if (LastBuffer) LastBuffer->Next = nullptr;
     Dropped->Prev = nullptr;
 }
 
@@ -463,9 +463,9 @@ void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Insta
     if (Instance == 0) return;
     auto& Engine = *reinterpret_cast<TVarnel*>(Instance);
     // Counted before Active is read, so a stop that has cleared Active and sees zero here is never overtaken.
-    Engine.FCallbacksRunning.fetch_add(1);
+    Engine.CallbacksRunning.fetch_add(1);
     Engine.Completed(Handle, Message, reinterpret_cast<const WAVEHDR*>(Param1));
-    Engine.FCallbacksRunning.fetch_sub(1);
+    Engine.CallbacksRunning.fetch_sub(1);
 }
 
 void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header)
@@ -480,14 +480,14 @@ void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header
     if (Index >= FBuffers.size() || FBuffers[Index].Header.lpData != Header->lpData) return;
     TWaveBuffer& Buffer = FBuffers[Index];
     if (DeferWhileStarting(Buffer)) return;
-    const bool GlideOutBegins = FGlideOutAsked.exchange(false);
+    const bool GlideOutBegins = GlideOutAsked.exchange(false);
     // Taken in one step: a setter that runs during the re-render flags its change for the next completion.
     AppendBuffer(Buffer, FParamsChanged.exchange(false) || GlideOutBegins);
     const bool Queued = waveOutWrite(Handle, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR;
     if (!Queued) DropTail();
-    if (FGlidingOut.load()) CountGlideOut(GlideOutBegins);
+    if (GlidingOut.load()) CountGlideOut(GlideOutBegins);
     // Every buffer of the ring was refused: the device takes nothing more.
-    if (!Queued && !FLastBuffer) ReportOutputLost();
+    if (!Queued && !LastBuffer) ReportOutputLost();
 }
 
 uint32_t DeviceCount() { return waveOutGetNumDevs(); }

@@ -58,8 +58,8 @@ public:
     void SetActive(bool Value);
     void SelectDevice(int32_t Index);
     // The selected device's whole name and its description; empty when they cannot be read.
-    const std::string& DeviceName() const { return FDevice.Name; }
-    const std::string& DeviceDescription() const { return FDevice.Description; }
+    const std::string& DeviceName() const { return Device.Name; }
+    const std::string& DeviceDescription() const { return Device.Description; }
     void SetFrequency(double Hz);
     void SetLatency(double Seconds);
     void SetLevel(double dB);
@@ -90,7 +90,7 @@ public:
     // Report runs on the device's notification thread when output has failed for good (the device was lost or
     // refuses the whole ring): once a run, never after the stop. It only passes the news on; the owner then stops
     // the engine on its own thread. Set while output is off.
-    void SetOutputLostReport(std::function<void()> Report) { FOutputLostReport = std::move(Report); }
+    void SetOutputLostReport(std::function<void()> Report) { OutputLostReport = std::move(Report); }
     // Output of the current run has failed for good; cleared by the next start.
     bool OutputLost() const { return FOutputLost.load(); }
 
@@ -121,10 +121,10 @@ private:
     std::atomic<bool> FActive{false};
     std::vector<TWaveBuffer> FBuffers;
     WAVEOUTCAPSA FCaps{};
-    TWaveOutDevice FDevice;
+    TWaveOutDevice Device;
     uint32_t FDeviceID = 0;
     std::atomic<double> FFrequency{1000};
-    TWaveBuffer* FLastBuffer = nullptr;
+    TWaveBuffer* LastBuffer = nullptr;
     double FLatency = 0.05;
     std::atomic<double> FLevel0{-12};
     std::atomic<double> FLevel1{-12};
@@ -135,26 +135,26 @@ private:
     std::atomic<bool> FParamsChanged{false};
     WAVEFORMATEX FWaveFormat{};
     HWAVEOUT FWaveOut = nullptr;
-    std::vector<std::unique_ptr<char[]>> FMemory;  // one block per record of FBuffers while running
-    std::atomic<int> FCallbacksRunning{0};  // notifications inside the engine; a stop waits for zero
-    std::function<void()> FOutputLostReport;
+    std::vector<std::unique_ptr<char[]>> BufferMemory;  // one block per record of FBuffers while running
+    std::atomic<int> CallbacksRunning{0};  // notifications inside the engine; a stop waits for zero
+    std::function<void()> OutputLostReport;
     std::atomic<bool> FOutputLost{false};
     // While the start writes the ring, a buffer that already came back is queued by the start after it, so that
     // the device's queue keeps the order of the chain; meanwhile the lock also guards the chain, which the start
     // mends when the device refuses a buffer.
-    std::mutex FStartLock;
-    bool FStarting = false;
-    std::vector<TWaveBuffer*> FEarlyReturns;  // oldest first; capacity N, reserved by the start
-    // The stop's glide-out: buffers render toward silence while FGlidingOut is set; FGlideOutAsked makes the next
+    std::mutex StartLock;
+    bool Starting = false;
+    std::vector<TWaveBuffer*> EarlyReturns;  // oldest first; capacity N, reserved by the start
+    // The stop's glide-out: buffers render toward silence while GlidingOut is set; GlideOutAsked makes the next
     // completion re-render the queue, as a change does.
     static constexpr int GlideOutBuffers = 3;  // the playing one, the fading one, one of silence
     static constexpr std::chrono::milliseconds GlideOutMargin{250};  // scheduling delays of a device that plays
-    std::atomic<bool> FGlidingOut{false};
-    std::atomic<bool> FGlideOutAsked{false};
-    std::mutex FGlideLock;
-    std::condition_variable FGlideProgress;
-    int FGlideBuffersLeft = 0;        // -1 until the queue was rendered toward silence; 0 when heard
-    uint64_t FGlideCompletions = 0;   // completions seen while gliding out, to tell a device that stopped
+    std::atomic<bool> GlidingOut{false};
+    std::atomic<bool> GlideOutAsked{false};
+    std::mutex GlideLock;
+    std::condition_variable GlideProgress;
+    int GlideBuffersLeft = 0;        // -1 until the queue was rendered toward silence; 0 when heard
+    uint64_t GlideCompletions = 0;   // completions seen while gliding out, to tell a device that stopped
 };
 
 // Number of wave-out devices; indexes run from 0 to count - 1.

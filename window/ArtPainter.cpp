@@ -16,38 +16,38 @@ uint32_t ArtColor(const QColor& Color)
 
 // ---- TWidgetArtControl ----
 
-TWidgetArtControl::TWidgetArtControl(const QWidget& Window) : FWindow(Window) {}
+TWidgetArtControl::TWidgetArtControl(const QWidget& Window) : Window(Window) {}
 
-int TWidgetArtControl::ClientWidth() const { return FWindow.width(); }
+int TWidgetArtControl::ClientWidth() const { return Window.width(); }
 
-int TWidgetArtControl::ClientHeight() const { return FWindow.height(); }
+int TWidgetArtControl::ClientHeight() const { return Window.height(); }
 
-uint32_t TWidgetArtControl::FaceColor() const { return ArtColor(FWindow.palette().color(QPalette::Button)); }
+uint32_t TWidgetArtControl::FaceColor() const { return ArtColor(Window.palette().color(QPalette::Button)); }
 
-uint32_t TWidgetArtControl::HighlightColor() const { return ArtColor(FWindow.palette().color(QPalette::Light)); }
+uint32_t TWidgetArtControl::HighlightColor() const { return ArtColor(Window.palette().color(QPalette::Light)); }
 
 // ---- TArtTileImage ----
 
 const QImage& TArtTileImage::From(const uint8_t* BottomUpBgr24, int Width, int Height)
 {
     const size_t Bytes = static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3;
-    const bool Same = FImage.width() == Width && FImage.height() == Height && FSource.size() == Bytes &&
-                      std::memcmp(FSource.data(), BottomUpBgr24, Bytes) == 0;
+    const bool Same = Image.width() == Width && Image.height() == Height && Source.size() == Bytes &&
+                      std::memcmp(Source.data(), BottomUpBgr24, Bytes) == 0;
     if (!Same) {
-        FSource.assign(BottomUpBgr24, BottomUpBgr24 + Bytes);
+        Source.assign(BottomUpBgr24, BottomUpBgr24 + Bytes);
         Convert(BottomUpBgr24, Width, Height);
     }
-    return FImage;
+    return Image;
 }
 
 void TArtTileImage::Convert(const uint8_t* BottomUpBgr24, int Width, int Height)
 {
-    if (FImage.width() != Width || FImage.height() != Height)
-        FImage = QImage(Width, Height, QImage::Format_RGB32);
+    if (Image.width() != Width || Image.height() != Height)
+        Image = QImage(Width, Height, QImage::Format_RGB32);
     const size_t RowBytes = static_cast<size_t>(Width) * 3;
     for (int Row = 0; Row < Height; ++Row) {
         const uint8_t* From = BottomUpBgr24 + static_cast<size_t>(Height - 1 - Row) * RowBytes;
-        auto* To = reinterpret_cast<QRgb*>(FImage.scanLine(Row));
+        auto* To = reinterpret_cast<QRgb*>(Image.scanLine(Row));
         for (int X = 0; X < Width; ++X, From += 3)
             To[X] = qRgb(From[2], From[1], From[0]);
     }
@@ -55,12 +55,12 @@ void TArtTileImage::Convert(const uint8_t* BottomUpBgr24, int Width, int Height)
 
 // ---- TPainterArtSurface ----
 
-TPainterArtSurface::TPainterArtSurface(QPainter& Painter, TArtTileImage& Tile) : FPainter(Painter), FTile(Tile) {}
+TPainterArtSurface::TPainterArtSurface(QPainter& Painter, TArtTileImage& Tile) : Painter(Painter), Tile(Tile) {}
 
 bool TPainterArtSurface::DrawTile(int X, int Y, int Width, int Height, const uint8_t* BottomUpBgr24)
 {
-    if (!FPainter.isActive() || Width <= 0 || Height <= 0)
+    if (!Painter.isActive() || Width <= 0 || Height <= 0)
         return false;
-    FPainter.drawImage(X, Y, FTile.From(BottomUpBgr24, Width, Height));
+    Painter.drawImage(X, Y, Tile.From(BottomUpBgr24, Width, Height));
     return true;
 }

@@ -28,7 +28,7 @@ public:
     uint32_t HighlightColor() const override;
 
 private:
-    const QWidget& FWindow;
+    const QWidget& Window;
 };
 
 // The art's tile turned top-down in 32-bit pixels, which a painter copies without converting. It is
@@ -41,8 +41,8 @@ public:
 private:
     void Convert(const uint8_t* BottomUpBgr24, int Width, int Height);
 
-    std::vector<uint8_t> FSource;  // the bytes the image was made from
-    QImage FImage;
+    std::vector<uint8_t> Source;  // the bytes the image was made from
+    QImage Image;
 };
 
 // Draws the art's tiles with a painter that is ready to paint; the painter's clip limits the copy.
@@ -53,6 +53,6 @@ public:
     bool DrawTile(int X, int Y, int Width, int Height, const uint8_t* BottomUpBgr24) override;
 
 private:
-    QPainter& FPainter;
-    TArtTileImage& FTile;
+    QPainter& Painter;
+    TArtTileImage& Tile;
 };

@@ -45,11 +45,11 @@ void DrainPipe()
 
 }  // namespace
 
-TCloseRequests::TCloseRequests(QWidget& Window) : FWindow(Window)
+TCloseRequests::TCloseRequests(QWidget& Window) : Window(Window)
 {
     if (::pipe2(WakePipe, O_NONBLOCK | O_CLOEXEC) == 0) {
-        FNotifier = new QSocketNotifier(WakePipe[0], QSocketNotifier::Read, this);
-        connect(FNotifier, &QSocketNotifier::activated, this, &TCloseRequests::SignalArrived);
+        Notifier = new QSocketNotifier(WakePipe[0], QSocketNotifier::Read, this);
+        connect(Notifier, &QSocketNotifier::activated, this, &TCloseRequests::SignalArrived);
         // SA_RESETHAND: a second signal while the close hangs ends the program the default way.
         SetHandlers(WakeWindowThread, SA_RESTART | SA_RESETHAND);
     }
@@ -59,10 +59,10 @@ TCloseRequests::TCloseRequests(QWidget& Window) : FWindow(Window)
 
 TCloseRequests::~TCloseRequests()
 {
-    if (!FNotifier)
+    if (!Notifier)
         return;
     SetHandlers(SIG_DFL, 0);
-    delete FNotifier;
+    delete Notifier;
     ::close(WakePipe[0]);
     ::close(WakePipe[1]);
     WakePipe[0] = WakePipe[1] = -1;
@@ -71,13 +71,13 @@ TCloseRequests::~TCloseRequests()
 void TCloseRequests::SignalArrived()
 {
     DrainPipe();
-    FWindow.close();
+    Window.close();
 }
 
 // The session manager asks to save, or the application is told to quit: the open window closes as at a
 // close request, which saves. A window already closed has saved.
 void TCloseRequests::SessionEnds()
 {
-    if (FWindow.isVisible())
-        FWindow.close();
+    if (Window.isVisible())
+        Window.close();
 }

@@ -24,6 +24,6 @@ private:
     void SignalArrived();
     void SessionEnds();
 
-    QWidget& FWindow;
-    QSocketNotifier* FNotifier = nullptr;
+    QWidget& Window;
+    QSocketNotifier* Notifier = nullptr;
 };

@@ -221,16 +221,16 @@ TProfileFile::TProfileFile(std::string Path) : FPath(std::move(Path)) {
         return;
     const size_t FirstBreak = Content->find('\n');
     if (FirstBreak != std::string::npos && FirstBreak > 0 && (*Content)[FirstBreak - 1] == '\r')
-        FEndOfLine = "\r\n";  // a file made on Windows keeps its line ends
-    FLines = SplitLines(*Content);
+        EndOfLine = "\r\n";  // a file made on Windows keeps its line ends
+    Lines = SplitLines(*Content);
 }
 
 std::optional<std::string> TProfileFile::ReadString(std::string_view Section, std::string_view Key) const {
-    const TSectionSpan Span = FindSection(FLines, Section);
-    const std::optional<size_t> Line = FindKey(FLines, Span, Key);
+    const TSectionSpan Span = FindSection(Lines, Section);
+    const std::optional<size_t> Line = FindKey(Lines, Span, Key);
     if (!Line)
         return std::nullopt;
-    return std::string(KeyLineOf(FLines[*Line])->Value.substr(0, MaxValueLength));
+    return std::string(KeyLineOf(Lines[*Line])->Value.substr(0, MaxValueLength));
 }
 
 bool TProfileFile::KeyExists(std::string_view Section, std::string_view Key) const {
@@ -252,17 +252,17 @@ double TProfileFile::ReadFloat(std::string_view Section, std::string_view Key, d
 
 void TProfileFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
     const std::string Line = std::string(Key) + "=" + OneLine(Value);
-    TSectionSpan Span = FindSection(FLines, Section);
-    if (Span.Begin == FLines.size()) {
-        if (!FLines.empty() && !Trim(FLines.back()).empty())
-            FLines.emplace_back();  // a blank line between sections, for the reader's eye
-        FLines.push_back(std::string(1, '[').append(Section).append(1, ']'));
-        Span = {FLines.size() - 1, FLines.size()};
+    TSectionSpan Span = FindSection(Lines, Section);
+    if (Span.Begin == Lines.size()) {
+        if (!Lines.empty() && !Trim(Lines.back()).empty())
+            Lines.emplace_back();  // a blank line between sections, for the reader's eye
+        Lines.push_back(std::string(1, '[').append(Section).append(1, ']'));
+        Span = {Lines.size() - 1, Lines.size()};
     }
-    if (const std::optional<size_t> Existing = FindKey(FLines, Span, Key))
-        FLines[*Existing] = Line;
+    if (const std::optional<size_t> Existing = FindKey(Lines, Span, Key))
+        Lines[*Existing] = Line;
     else
-        FLines.insert(FLines.begin() + static_cast<ptrdiff_t>(AppendPosition(FLines, Span)), Line);
+        Lines.insert(Lines.begin() + static_cast<ptrdiff_t>(AppendPosition(Lines, Span)), Line);
 }
 
 void TProfileFile::WriteInteger(std::string_view Section, std::string_view Key, int32_t Value) {
@@ -274,10 +274,10 @@ void TProfileFile::WriteFloat(std::string_view Section, std::string_view Key, do
 }
 
 void TProfileFile::DeleteKey(std::string_view Section, std::string_view Key) {
-    const TSectionSpan Span = FindSection(FLines, Section);
-    const auto First = FLines.begin() + static_cast<ptrdiff_t>(Span.Begin + (Span.Begin < Span.End ? 1 : 0));
-    const auto Last = FLines.begin() + static_cast<ptrdiff_t>(Span.End);
-    FLines.erase(std::remove_if(First, Last, [Key](const std::string& Line) { return IsKeyLineFor(Line, Key); }),
+    const TSectionSpan Span = FindSection(Lines, Section);
+    const auto First = Lines.begin() + static_cast<ptrdiff_t>(Span.Begin + (Span.Begin < Span.End ? 1 : 0));
+    const auto Last = Lines.begin() + static_cast<ptrdiff_t>(Span.End);
+    Lines.erase(std::remove_if(First, Last, [Key](const std::string& Line) { return IsKeyLineFor(Line, Key); }),
                  Last);
 }
 
@@ -286,8 +286,8 @@ bool TProfileFile::Save() const {
     if (!Target)
         return false;
     std::string Content;
-    for (const std::string& Line : FLines)
-        Content.append(Line).append(FEndOfLine);
+    for (const std::string& Line : Lines)
+        Content.append(Line).append(EndOfLine);
     std::string TemporaryPath;
     const int File = CreateTemporary(*Target, TemporaryPath);
     if (File < 0)

@@ -36,8 +36,8 @@ public:
 
 private:
     std::string FPath;
-    std::vector<std::string> FLines;  // the file as read and edited, line by line, without line ends
-    std::string FEndOfLine = "\n";    // "\r\n" when the file read used it
+    std::vector<std::string> Lines;  // the file as read and edited, line by line, without line ends
+    std::string EndOfLine = "\n";    // "\r\n" when the file read used it
 };
 
 // The executable's path with its extension replaced by ".ini" (appended when it has none), the file name

@@ -323,26 +323,26 @@ namespace {
 class TItemHeightDelegate : public QAbstractItemDelegate {
 public:
     TItemHeightDelegate(QAbstractItemDelegate* Painter, QObject* Parent)
-        : QAbstractItemDelegate(Parent), FPainter(Painter)
+        : QAbstractItemDelegate(Parent), Wrapped(Painter)
     {
     }
 
-    void SetHeight(int Value) { FHeight = Value; }  // 0: the painter's own
+    void SetHeight(int Value) { Height = Value; }  // 0: the painter's own
 
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
-        FPainter->paint(Painter, Option, Index);
+        Wrapped->paint(Painter, Option, Index);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
-        const QSize Natural = FPainter->sizeHint(Option, Index);
-        return FHeight > 0 ? QSize(Natural.width(), FHeight) : Natural;
+        const QSize Natural = Wrapped->sizeHint(Option, Index);
+        return Height > 0 ? QSize(Natural.width(), Height) : Natural;
     }
 
 private:
-    QAbstractItemDelegate* FPainter;  // owned by the combo box
-    int FHeight = 0;
+    QAbstractItemDelegate* Wrapped;  // owned by the combo box
+    int Height = 0;
 };
 
 }  // namespace
@@ -457,23 +457,23 @@ void TBevel::mouseDoubleClickEvent(QMouseEvent* Event) { Event->accept(); }
 
 // ---- TCanvas ----
 
-TCanvas::TCanvas(QPainter& Painter) : FPainter(Painter) {}
+TCanvas::TCanvas(QPainter& Painter) : Painter(Painter) {}
 
 void TCanvas::SetPenColor(const QColor& Color)
 {
     QPen Pen(Color, 1, Qt::SolidLine);
     Pen.setCosmetic(true);
-    FPainter.setPen(Pen);
+    Painter.setPen(Pen);
 }
 
-void TCanvas::MoveTo(int X, int Y) { FPen = QPoint(X, Y); }
+void TCanvas::MoveTo(int X, int Y) { PenPosition = QPoint(X, Y); }
 
 void TCanvas::LineTo(int X, int Y)
 {
-    const std::vector<QPoint> Pixels = LinePixels(FPen.x(), FPen.y(), X, Y);
+    const std::vector<QPoint> Pixels = LinePixels(PenPosition.x(), PenPosition.y(), X, Y);
     if (!Pixels.empty())
-        FPainter.drawPoints(Pixels.data(), static_cast<int>(Pixels.size()));
-    FPen = QPoint(X, Y);
+        Painter.drawPoints(Pixels.data(), static_cast<int>(Pixels.size()));
+    PenPosition = QPoint(X, Y);
 }
 
 std::vector<QPoint> LinePixels(int X0, int Y0, int X1, int Y1)
@@ -516,13 +516,13 @@ void TPaintBox::paintEvent(QPaintEvent*)
 
 bool TPaintBox::Reaches(const QMouseEvent* Event) const
 {
-    return FCaptured || rect().contains(Event->position().toPoint());
+    return Captured || rect().contains(Event->position().toPoint());
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton)
-        FCaptured = true;
+        Captured = true;
     const QPoint At = Event->position().toPoint();
     emit MouseDown(this, Event->button(), Event->modifiers(), At.x(), At.y());
     Event->accept();
@@ -541,7 +541,7 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* Event)
 {
     const bool Reached = Reaches(Event);
     if (Event->button() == Qt::LeftButton)
-        FCaptured = false;
+        Captured = false;
     if (Reached) {
         const QPoint At = Event->position().toPoint();
         emit MouseUp(this, Event->button(), Event->modifiers(), At.x(), At.y());
@@ -667,8 +667,8 @@ bool TForm::event(QEvent* Event)
 // between the outer and the client geometry.
 void TForm::NoticeFrame()
 {
-    if (FFramed || !isVisible() || frameGeometry().size() == size())
+    if (FrameReported || !isVisible() || frameGeometry().size() == size())
         return;
-    FFramed = true;
+    FrameReported = true;
     FormFramed();
 }

@@ -237,8 +237,8 @@ public:
     void LineTo(int X, int Y);
 
 private:
-    QPainter& FPainter;
-    QPoint FPen;
+    QPainter& Painter;
+    QPoint PenPosition;
 };
 
 // The pixels LineTo sets from (X0, Y0) toward (X1, Y1), the end point excluded.
@@ -271,11 +271,15 @@ protected:
 private:
     bool Reaches(const QMouseEvent* Event) const;
 
-    bool FCaptured = false;  // a left-button press is held
+    bool Captured = false;  // a left-button press is held
 };
 
 // Sets the enabled state of each control, in list order.
 void EnableControls(std::initializer_list<QWidget*> Controls, bool Enabled);
+
+// The font the forms were laid out with: 11 pixels at 100 pixels per inch, 13 pixels of text height.
+inline constexpr int DesignFontPixels = 11;
+inline constexpr int DesignFontTextHeight = 13;
 
 // A top-level window with a fixed single border, a system menu, a minimize and a close box, and no maximize
 // box. The hooks below stand for the window's events; the background is painted by FormEraseBackground or, when that declines, filled with the
@@ -325,5 +329,5 @@ protected:
 private:
     void NoticeFrame();
 
-    bool FFramed = false;
+    bool FrameReported = false;
 };

@@ -28,7 +28,34 @@ std::array<QString, 2> ChannelWords;
 
 namespace {
 
-constexpr int ChannelBoth = 3;  // level masks: 1 channel 0 (left), 2 channel 1 (right)
+// Level masks; a level control's tag is the mask of its channel.
+constexpr int ChannelLeft = 1;   // channel 0
+constexpr int ChannelRight = 2;  // channel 1
+constexpr int ChannelBoth = ChannelLeft | ChannelRight;
+
+constexpr double LevelStepsPerDb = 2;  // the level sliders move in half-dB steps, 0 dB at the top
+constexpr int MsPerSecond = 1000;      // the settings file and the setup dialog keep times in ms
+constexpr double SecondsPerMs = 0.001;
+constexpr double HzPerKHz = 1000;
+constexpr double KHzPerHz = 0.001;
+constexpr double KHzTitleFrom = 10000;   // Hz, the title shows kHz from here on
+constexpr int TitleDigits = 4;           // significant digits of the frequency in the title
+constexpr int FrequencyDigits = 5;       // significant digits of a frequency set by the slider
+constexpr int DegreesPerHalfTurn = 180;  // against pi radians
+constexpr QChar DegreeSign(0x00B0);
+
+// Holds Updating set while the window changes its own controls, so that their handlers ignore the change; clears
+// it at the end of the scope.
+class TUpdatingGuard {
+public:
+    explicit TUpdatingGuard(bool& Updating) : Flag(Updating) { Flag = true; }
+    ~TUpdatingGuard() { Flag = false; }
+    TUpdatingGuard(const TUpdatingGuard&) = delete;
+    TUpdatingGuard& operator=(const TUpdatingGuard&) = delete;
+
+private:
+    bool& Flag;
+};
 
 QString StatusFormat() { return QCoreApplication::translate("TMainForm", "%1 %2, %3 dB - %4"); }
 QString ModeFormat() { return QCoreApplication::translate("TMainForm", "%1-bit, %2 kHz, %3"); }
@@ -42,7 +69,7 @@ QString Fixed(double Value, int Decimals, char Separator)
     return QString::fromStdString(FormatFixed(Value, Decimals, Separator));
 }
 
-QString DegreeText(int Degrees) { return QString::fromStdString(FormatInt(Degrees)) + QChar(0x00B0); }
+QString DegreeText(int Degrees) { return QString::fromStdString(FormatInt(Degrees)) + DegreeSign; }
 
 // Nearest integer, halves to even (the default rounding mode).
 int RoundHalfEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
@@ -81,9 +108,9 @@ int ClampedStart(int Start, int Lo, int Hi, int Size)
 
 QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, char Separator)
 {
-    const bool Kilo = Frequency >= 10000;
-    const double Value = Kilo ? Frequency / 1000 : Frequency;
-    const int Decimals = std::max(0, -FracDigits(4, Value));
+    const bool Kilo = Frequency >= KHzTitleFrom;
+    const double Value = Kilo ? Frequency / HzPerKHz : Frequency;
+    const int Decimals = std::max(0, -FracDigits(TitleDigits, Value));
     return StatusFormat().arg(Fixed(Value, Decimals, Separator), UnitWords[Kilo ? 1 : 0],
                               Fixed(Level, 1, Separator), BaseCaption);
 }
@@ -92,14 +119,14 @@ QString ModeText(const TPCMFormat& Mode, char Separator)
 {
     const QString Bits = QString::number(static_cast<uint32_t>(Mode.Bits));
     const QString& Channels = ChannelWords[Mode.Channels == 1 ? 0 : 1];
-    return ModeFormat().arg(Bits, General(Mode.Rate * 0.001, Separator), Channels);
+    return ModeFormat().arg(Bits, General(Mode.Rate * KHzPerHz, Separator), Channels);
 }
 
 TMainForm::TMainForm(std::string SettingsPath, QWidget* Parent)
     : TForm(Parent), ui(std::make_unique<Ui::TMainForm>()), SettingsPath(std::move(SettingsPath))
 {
     ui->setupUi(this);
-    ApplyDesignFont(11, 13);
+    ApplyDesignFont(DesignFontPixels, DesignFontTextHeight);
     ConnectHandlers();
     FormCreate();
 }
@@ -165,9 +192,10 @@ void TMainForm::LoadSettings()
     const TProfileFile Ini(SettingsPath);
     LoadPlacement(Ini);
     BkCode = Ini.ReadInteger("Visual", "bk_code", TickCount());
-    Updating = true;
-    ui->CheckBoxLinked->SetChecked(LinkedLevels(Ini));
-    Updating = false;
+    {
+        const TUpdatingGuard Guard(Updating);
+        ui->CheckBoxLinked->SetChecked(LinkedLevels(Ini));
+    }
     LoadTone(Ini);
     LoadSetup(Ini);
 }
@@ -233,8 +261,8 @@ void TMainForm::SaveTone(TProfileFile& Ini) const
 void TMainForm::SaveSetup(TProfileFile& Ini) const
 {
     Ini.WriteString("Setup", "modes", PCMFormatsToStr(Formats, '.'));
-    Ini.WriteInteger("Setup", "latency", RoundHalfEven(Engine->Latency() * 1000));
-    Ini.WriteInteger("Setup", "pre-buffer", RoundHalfEven(Engine->PreBuffer() * 1000));
+    Ini.WriteInteger("Setup", "latency", RoundHalfEven(Engine->Latency() * MsPerSecond));
+    Ini.WriteInteger("Setup", "pre-buffer", RoundHalfEven(Engine->PreBuffer() * MsPerSecond));
 }
 
 // ---- devices and power ----
@@ -340,12 +368,13 @@ void TMainForm::TrackFrequencyChange()
     if (Updating || !Engine)
         return;
     const double Freq = PosToFreq(ui->TrackFrequency->Position());
-    const int32_t Power = FracDigits(5, Freq);
-    Engine->SetFrequency(RoundToPower(Freq, Power));  // five significant digits
-    Updating = true;
-    ui->EditFrequency->SetText(Fixed(Engine->Frequency(), std::max(0, -Power), LocaleDecimalSeparator()));
-    ui->TonesBox->SetItemIndex(-1);
-    Updating = false;
+    const int32_t Power = FracDigits(FrequencyDigits, Freq);
+    Engine->SetFrequency(RoundToPower(Freq, Power));
+    {
+        const TUpdatingGuard Guard(Updating);
+        ui->EditFrequency->SetText(Fixed(Engine->Frequency(), std::max(0, -Power), LocaleDecimalSeparator()));
+        ui->TonesBox->SetItemIndex(-1);
+    }
     UpdateTitle();
 }
 
@@ -355,10 +384,11 @@ void TMainForm::EditFrequencyChange()
         return;
     const auto Typed = ParseFloat(ui->EditFrequency->Text().toStdString(), LocaleDecimalSeparator());
     Engine->SetFrequency(Typed.value_or(Engine->Frequency()));
-    Updating = true;
-    ui->TrackFrequency->SetPosition(FreqToPos(Engine->Frequency()));
-    ui->TonesBox->SetItemIndex(-1);
-    Updating = false;
+    {
+        const TUpdatingGuard Guard(Updating);
+        ui->TrackFrequency->SetPosition(FreqToPos(Engine->Frequency()));
+        ui->TonesBox->SetItemIndex(-1);
+    }
     UpdateTitle();
 }
 
@@ -366,9 +396,8 @@ void TMainForm::EditFrequencyExit()
 {
     if (!Engine)
         return;
-    Updating = true;
+    const TUpdatingGuard Guard(Updating);
     ui->EditFrequency->SetText(General(Engine->Frequency(), LocaleDecimalSeparator()));
-    Updating = false;
 }
 
 void TMainForm::TonesBoxSelect()
@@ -377,10 +406,11 @@ void TMainForm::TonesBoxSelect()
     if (Updating || !Engine || Index < 0)
         return;
     Engine->SetFrequency(NoteToFreq(Index));
-    Updating = true;
-    ui->TrackFrequency->SetPosition(FreqToPos(Engine->Frequency()));
-    ui->EditFrequency->SetText(General(Engine->Frequency(), LocaleDecimalSeparator()));
-    Updating = false;
+    {
+        const TUpdatingGuard Guard(Updating);
+        ui->TrackFrequency->SetPosition(FreqToPos(Engine->Frequency()));
+        ui->EditFrequency->SetText(General(Engine->Frequency(), LocaleDecimalSeparator()));
+    }
     UpdateTitle();
 }
 
@@ -388,9 +418,10 @@ void TMainForm::ButtonToneClick()
 {
     if (!Engine)
         return;
-    Updating = true;
-    ui->TonesBox->SetItemIndex(FreqToNote(Engine->Frequency()));
-    Updating = false;
+    {
+        const TUpdatingGuard Guard(Updating);
+        ui->TonesBox->SetItemIndex(FreqToNote(Engine->Frequency()));
+    }
     TonesBoxSelect();
 }
 
@@ -420,16 +451,16 @@ void TMainForm::ButtonSetupClick()
     if (!Engine || Engine->Active())
         return;
     SetupForm->EditFormats()->SetText(QString::fromStdString(PCMFormatsToStr(Formats, LocaleDecimalSeparator())));
-    SetupForm->TrackLatency()->SetPosition(RoundHalfEven(Engine->Latency() * 1000));
-    SetupForm->TrackPrebuffer()->SetPosition(RoundHalfEven(Engine->PreBuffer() * 1000));
+    SetupForm->TrackLatency()->SetPosition(RoundHalfEven(Engine->Latency() * MsPerSecond));
+    SetupForm->TrackPrebuffer()->SetPosition(RoundHalfEven(Engine->PreBuffer() * MsPerSecond));
     const QSize Outer = SetupForm->OuterSize(*this);
     SetupForm->MoveTo(CentredOver(Left(), Width(), Outer.width()), CentredOver(Top(), Height(), Outer.height()));
     SetupForm->ShowModal();
     if (!Engine || Engine->Active())
         return;
     Formats = StrToPCMFormats(SetupForm->EditFormats()->Text().toStdString(), LocaleDecimalSeparator());
-    Engine->SetLatency(SetupForm->TrackLatency()->Position() * 0.001);
-    Engine->SetPreBuffer(SetupForm->TrackPrebuffer()->Position() * 0.001);
+    Engine->SetLatency(SetupForm->TrackLatency()->Position() * SecondsPerMs);
+    Engine->SetPreBuffer(SetupForm->TrackPrebuffer()->Position() * SecondsPerMs);
     DevicesBoxSelect();
 }
 
@@ -439,17 +470,8 @@ void TMainForm::TrackLevelChange(TTrackBar* Sender)
 {
     if (Updating || !Engine)
         return;
-    const double Level = Sender->Position() / -2.0;  // half-dB steps, 0 dB at the top
-    if (ui->CheckBoxLinked->Checked()) {
-        Engine->SetLevel(Level);
-        UpdateLevelTracks(ChannelBoth - Sender->Tag());
-    } else if (Sender->Tag() == 1) {
-        Engine->SetLevel0(Level);
-    } else {
-        Engine->SetLevel1(Level);
-    }
-    UpdateLevelEdits(ChannelBoth);
-    UpdateTitle();
+    const double Level = Sender->Position() / -LevelStepsPerDb;
+    ApplyLevel(Sender->Tag(), Level, &TMainForm::UpdateLevelTracks, &TMainForm::UpdateLevelEdits);
 }
 
 void TMainForm::EditLevelChange(TEditBox* Sender)
@@ -460,15 +482,22 @@ void TMainForm::EditLevelChange(TEditBox* Sender)
     const double Level = ParseFloat(Sender->Text().toStdString(), LocaleDecimalSeparator()).value_or(1);
     if (Level > 0)
         return;
+    ApplyLevel(Sender->Tag(), Level, &TMainForm::UpdateLevelEdits, &TMainForm::UpdateLevelTracks);
+}
+
+// The one path of a level set on either channel: linked, both channels take it and the other channel's control of
+// the sender's kind follows; then the controls of the other kind show both channels.
+void TMainForm::ApplyLevel(int Mask, double Level, TLevelShow SenderKind, TLevelShow OtherKind)
+{
     if (ui->CheckBoxLinked->Checked()) {
         Engine->SetLevel(Level);
-        UpdateLevelEdits(ChannelBoth - Sender->Tag());
-    } else if (Sender->Tag() == 1) {
+        (this->*SenderKind)(ChannelBoth - Mask);
+    } else if (Mask == ChannelLeft) {
         Engine->SetLevel0(Level);
     } else {
         Engine->SetLevel1(Level);
     }
-    UpdateLevelTracks(ChannelBoth);
+    (this->*OtherKind)(ChannelBoth);
     UpdateTitle();
 }
 
@@ -493,7 +522,7 @@ void TMainForm::TrackPhaseDifChange()
     if (Updating || !Engine)
         return;
     const int Degrees = ui->TrackPhaseDif->Position();
-    Engine->SetPhaseDif(static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180));
+    Engine->SetPhaseDif(static_cast<double>(Degrees * std::numbers::pi_v<long double> / DegreesPerHalfTurn));
     ui->LabelPhaseDif->SetCaption(DegreeText(Degrees));
 }
 
@@ -502,42 +531,41 @@ void TMainForm::UpdateFromEngine()
     if (!Engine)
         return;
     const char Separator = LocaleDecimalSeparator();
-    Updating = true;
-    ui->TrackFrequency->SetPosition(FreqToPos(Engine->Frequency()));
-    ui->EditFrequency->SetText(General(Engine->Frequency(), Separator));
-    ui->TrackPhaseDif->SetPosition(RoundHalfEven(Engine->PhaseDif() * 180 / std::numbers::pi));
-    ui->LabelPhaseDif->SetCaption(DegreeText(ui->TrackPhaseDif->Position()));
-    Updating = false;
+    {
+        const TUpdatingGuard Guard(Updating);
+        ui->TrackFrequency->SetPosition(FreqToPos(Engine->Frequency()));
+        ui->EditFrequency->SetText(General(Engine->Frequency(), Separator));
+        ui->TrackPhaseDif->SetPosition(RoundHalfEven(Engine->PhaseDif() * DegreesPerHalfTurn / std::numbers::pi));
+        ui->LabelPhaseDif->SetCaption(DegreeText(ui->TrackPhaseDif->Position()));
+    }
     UpdateLevelEdits(ChannelBoth);
     UpdateLevelTracks(ChannelBoth);
 }
 
 void TMainForm::UpdateLevelEdits(int Mask)
 {
-    Updating = true;
-    if (Mask & 1)
+    const TUpdatingGuard Guard(Updating);
+    if (Mask & ChannelLeft)
         SetLevelEdit(ui->EditLevel0, Engine->Level0());
-    if (Mask & 2)
+    if (Mask & ChannelRight)
         SetLevelEdit(ui->EditLevel1, Engine->Level1());
-    Updating = false;
 }
 
 void TMainForm::UpdateLevelTracks(int Mask)
 {
-    Updating = true;
-    if (Mask & 1)
-        ui->TrackLevel0->SetPosition(RoundHalfEven(Engine->Level0() * -2));
-    if (Mask & 2)
-        ui->TrackLevel1->SetPosition(RoundHalfEven(Engine->Level1() * -2));
-    Updating = false;
+    const TUpdatingGuard Guard(Updating);
+    if (Mask & ChannelLeft)
+        ui->TrackLevel0->SetPosition(RoundHalfEven(Engine->Level0() * -LevelStepsPerDb));
+    if (Mask & ChannelRight)
+        ui->TrackLevel1->SetPosition(RoundHalfEven(Engine->Level1() * -LevelStepsPerDb));
 }
 
 void TMainForm::SetLevelEdit(TEditBox* Edit, double Level)
 {
     // Whole multiples of half a dB in the fixed form with one decimal, any other level in the general form.
     const char Separator = LocaleDecimalSeparator();
-    const double Twice = Level * 2;
-    Edit->SetText(Twice == std::trunc(Twice) ? Fixed(Level, 1, Separator) : General(Level, Separator));
+    const double Steps = Level * LevelStepsPerDb;
+    Edit->SetText(Steps == std::trunc(Steps) ? Fixed(Level, 1, Separator) : General(Level, Separator));
 }
 
 // ---- phase offset picture ----
@@ -586,8 +614,8 @@ void TMainForm::SineImageMouseUp(TPaintBox*, Qt::MouseButton, Qt::KeyboardModifi
 void TMainForm::ShowPhaseOffset(bool Value)
 {
     if (Value) {
-        const double Degrees = Engine->PhaseOffset() * 180 / std::numbers::pi;
-        ui->LabelPhaseOffset->SetCaption(Fixed(Degrees, 0, LocaleDecimalSeparator()) + QChar(0x00B0));
+        const double Degrees = Engine->PhaseOffset() * DegreesPerHalfTurn / std::numbers::pi;
+        ui->LabelPhaseOffset->SetCaption(Fixed(Degrees, 0, LocaleDecimalSeparator()) + DegreeSign);
     }
     ui->LabelPhaseOffset->setVisible(Value);
     ui->LabelDescPhaseOffset->setVisible(Value);

@@ -117,6 +117,8 @@ private:
     void TrackLevelChange(TTrackBar* Sender);
     void EditLevelChange(TEditBox* Sender);
     void EditLevelExit(TEditBox* Sender);
+    using TLevelShow = void (TMainForm::*)(int Mask);
+    void ApplyLevel(int Mask, double Level, TLevelShow SenderKind, TLevelShow OtherKind);
     void CheckBoxLinkedClick();
     void TrackPhaseDifChange();
     void UpdateFromEngine();

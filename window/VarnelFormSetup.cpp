@@ -28,7 +28,7 @@ TSetupForm::TSetupForm(QWidget* Parent) : TForm(Parent), ui(std::make_unique<Ui:
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
-    ApplyDesignFont(11, 13);
+    ApplyDesignFont(DesignFontPixels, DesignFontTextHeight);
     ConnectHandlers();
     FormCreate();
 }
