@@ -1,5 +1,5 @@
-// Reads a capture of the engine's output back, buffer by buffer, as tone or glide-out, byte for byte.
-#include "ToneShape.h"
+// The ring's audio for expected output: a reference tone, and a capture read back as tone or glide-out.
+#include "RingAudio.h"
 
 #include <algorithm>
 
@@ -19,6 +19,36 @@ bool Renders(TRenderer Render, const TVarnel& Engine, const char* Captured, size
 }
 
 }  // namespace
+
+TRingAudio::TRingAudio(const TVarnel& Source)
+{
+    Engine.SetMode(Source.Mode());
+    Engine.SetFrequency(Source.Frequency());
+    Engine.SetLevel0(Source.Level0());
+    Engine.SetLevel1(Source.Level1());
+    Engine.SetPhaseDif(Source.PhaseDif());
+    Engine.SetPhaseOffset(Source.PhaseOffset());
+}
+
+std::vector<char> TRingAudio::Render(uint32_t Frames, TRenderState& State) const
+{
+    std::vector<char> Bytes(Frames * Engine.Mode().Channels * Engine.Mode().Bits / 8);
+    RenderSine(Engine, Bytes.data(), Frames, State);
+    return Bytes;
+}
+
+TRingAudio::TStream TRingAudio::Stream(TRenderState State, size_t Buffers, uint32_t BufferBytes) const
+{
+    const uint32_t Frames = BufferBytes / Engine.WaveFormat().nBlockAlign;
+    TStream Stream;
+    for (size_t I = 0; I < Buffers; ++I) {
+        Stream.Starts.push_back(State);
+        const std::vector<char> Buffer = Render(Frames, State);
+        Stream.Bytes.insert(Stream.Bytes.end(), Buffer.begin(), Buffer.end());
+    }
+    Stream.Starts.push_back(State);
+    return Stream;
+}
 
 std::string ToneShape(const TVarnel& Engine, const std::vector<char>& Captured, size_t From, uint32_t BufferBytes,
                       TRenderState State)
