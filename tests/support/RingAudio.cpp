@@ -5,15 +5,17 @@
 
 namespace {
 
+// The engine has no wave format before a device opens; a frame is as many whole samples as the mode has channels.
+uint32_t FrameBytes(const TPCMFormat& Mode) { return static_cast<uint32_t>(Mode.Channels * Mode.Bits / 8); }
+
 using TRenderer = void (*)(const TVarnel&, void*, uint32_t, TRenderState&);
 
 // Whether the renderer, going on from State, gives the Bytes at Captured; Next is the state after the block.
 bool Renders(TRenderer Render, const TVarnel& Engine, const char* Captured, size_t Bytes, uint32_t BufferBytes,
              TRenderState State, TRenderState& Next)
 {
-    const TPCMFormat Mode = Engine.Mode();
     std::vector<char> Block(BufferBytes);
-    Render(Engine, Block.data(), BufferBytes / static_cast<uint32_t>(Mode.Channels * Mode.Bits / 8), State);
+    Render(Engine, Block.data(), BufferBytes / FrameBytes(Engine.Mode()), State);
     Next = State;
     return std::equal(Captured, Captured + Bytes, Block.begin());
 }
@@ -32,14 +34,14 @@ TRingAudio::TRingAudio(const TVarnel& Source)
 
 std::vector<char> TRingAudio::Render(uint32_t Frames, TRenderState& State) const
 {
-    std::vector<char> Bytes(Frames * Engine.Mode().Channels * Engine.Mode().Bits / 8);
+    std::vector<char> Bytes(Frames * FrameBytes(Engine.Mode()));
     RenderSine(Engine, Bytes.data(), Frames, State);
     return Bytes;
 }
 
 TRingAudio::TStream TRingAudio::Stream(TRenderState State, size_t Buffers, uint32_t BufferBytes) const
 {
-    const uint32_t Frames = BufferBytes / Engine.WaveFormat().nBlockAlign;
+    const uint32_t Frames = BufferBytes / FrameBytes(Engine.Mode());
     TStream Stream;
     for (size_t I = 0; I < Buffers; ++I) {
         Stream.Starts.push_back(State);
