@@ -45,6 +45,7 @@ public:
     std::vector<uint8_t> Frame = std::vector<uint8_t>(static_cast<size_t>(ClientWidth) * ClientHeight * 3);
 };
 
+// A new picture as a double click makes it: the 512 x 256 tile generated and coloured.
 void BM_GenerateAndColorize(benchmark::State& State)
 {
     TBenchControl Control;

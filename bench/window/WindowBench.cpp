@@ -9,7 +9,6 @@
 #include <QPainter>
 
 #include "ArtPainter.h"
-#include "Random.h"
 #include "VarnelForm.h"
 
 namespace {
@@ -75,22 +74,6 @@ void BM_WholeWindowRender(benchmark::State& State)
     }
 }
 BENCHMARK(BM_WholeWindowRender)->Unit(benchmark::kMicrosecond);
-
-// A new picture as a double click makes it, through the window's colours.
-void BM_GenerateAndColorize(benchmark::State& State)
-{
-    TBenchForm Form;
-    TWidgetArtControl Control(Form);
-    TBackArt Art(Control);
-    Art.SetCols(2);
-    for (auto _ : State) {
-        RandomSeed = 0;
-        Art.MarkDirty();
-        Art.Prepare();
-        benchmark::DoNotOptimize(Art.Pixels());
-    }
-}
-BENCHMARK(BM_GenerateAndColorize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

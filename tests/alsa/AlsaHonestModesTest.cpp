@@ -93,7 +93,7 @@ bool AplayPlaysAsItIs(const std::string& Pcm, const std::filesystem::path& File,
     int Status = 0;
     if (Spawned != 0 || waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
         return false;
-    const std::vector<char> Said = ReadFile(Errors);
+    const std::vector<char> Said = ReadBytes(Errors);
     return std::string(Said.begin(), Said.end()).find("rate is not accurate") == std::string::npos;
 }
 

@@ -3,15 +3,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <deque>
 #include <thread>
 
 #include "AlsaStream.h"
 #include "AlsaTestSupport.h"
 #include "AlsaWaveOut.h"
+#include "ProcessProbes.h"
 #include "TempDir.h"
-#include "ThreadProbes.h"
 
 namespace {
 
@@ -22,19 +21,10 @@ const TPCMFormat Mode{16, 8000, 1};
 constexpr size_t FrameBytes = 2;
 constexpr size_t BytesPerSecond = 8000 * FrameBytes;
 constexpr uint32_t HeaderSize = sizeof(WAVEHDR);
-// Far more than the worker's own work: a spinning worker would take the whole wall time.
-constexpr double CpuShareBound = 0.3;
 // The capture device is a plugin over ALSA's null, which takes one period: its whole buffer, 50 ms.
 constexpr auto DevicePeriod = 50ms;
 // The worker sleeps once a period (for the clock, or on a device that blocks); more would be polling.
 constexpr double WakeupsPerPeriodBound = 2;
-
-double ProcessCpuSeconds()
-{
-    timespec Time{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Time);
-    return Time.tv_sec + Time.tv_nsec * 1e-9;
-}
 
 double SecondsSince(steady_clock::time_point Start) { return std::chrono::duration<double>(steady_clock::now() - Start).count(); }
 
@@ -117,7 +107,7 @@ TEST_F(AlsaStreamTest, PlaysHeadersInWriteOrderAndHandsEachBackOnce)
     std::vector<char> Played;
     for (TBlock& Block : Blocks)
         Played.insert(Played.end(), Block.Memory.begin(), Block.Memory.end());
-    const std::vector<char> Captured = ReadFile(CaptureFile);
+    const std::vector<char> Captured = ReadBytes(CaptureFile);
     ASSERT_FALSE(Captured.empty());
     ASSERT_LE(Captured.size(), Played.size());
     EXPECT_TRUE(std::equal(Captured.begin(), Captured.end(), Played.begin()));
@@ -183,7 +173,7 @@ TEST_F(AlsaStreamTest, FailedWriteDropsTheHeaderAndLaterWritesFail)
     const double CpuBefore = ProcessCpuSeconds();
     const auto Start = steady_clock::now();
     std::this_thread::sleep_for(300ms);
-    EXPECT_LT(ProcessCpuSeconds() - CpuBefore, CpuShareBound * SecondsSince(Start));
+    EXPECT_LT(ProcessCpuSeconds() - CpuBefore, IdleCpuShareBound * SecondsSince(Start));
 
     ASSERT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);
     const auto Done = Log.Done();
@@ -208,7 +198,7 @@ TEST_F(AlsaStreamTest, FreeRunningDeviceIsPacedByTheClock)
     ASSERT_TRUE(Log.WaitFor(Rounds));
     const double Elapsed = SecondsSince(Start);
     EXPECT_GE(Elapsed, Rounds * HeaderSeconds - DeviceAheadSeconds);
-    EXPECT_LT(ProcessCpuSeconds() - CpuBefore, CpuShareBound * Elapsed);
+    EXPECT_LT(ProcessCpuSeconds() - CpuBefore, IdleCpuShareBound * Elapsed);
 }
 
 // The worker sleeps until there is something to do: never while nothing is queued, once a period while it plays.

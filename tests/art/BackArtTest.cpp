@@ -9,6 +9,7 @@
 #include "BackArt.h"
 #include "FailingArrays.h"
 #include "Random.h"
+#include "RandomDraws.h"
 
 namespace {
 
@@ -52,14 +53,6 @@ public:
     std::vector<TDrawCall> Calls;
     int FailingCall = -1;  // index of the call that reports failure; -1 for none
 };
-
-uint32_t SeedAdvancedBy(uint32_t Seed, uint32_t Draws)
-{
-    RandomSeed = Seed;
-    for (uint32_t i = 0; i < Draws; ++i)
-        RandomInt(0);
-    return RandomSeed;
-}
 
 uint8_t Cell(const TBackArt& Art, int x, int y)
 {

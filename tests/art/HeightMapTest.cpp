@@ -9,16 +9,9 @@
 
 #include "HeightMap.h"
 #include "Random.h"
+#include "RandomDraws.h"
 
 namespace {
-
-uint32_t SeedAdvancedBy(uint32_t Seed, uint32_t Draws)
-{
-    RandomSeed = Seed;
-    for (uint32_t i = 0; i < Draws; ++i)
-        RandomInt(0);
-    return RandomSeed;
-}
 
 uint8_t Cell(const THeightMap& Map, int x, int y)
 {

@@ -10,27 +10,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <numbers>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CaptureFiles.h"
 #include "ChildProcess.h"
+#include "RingAudio.h"
 #include "TempDir.h"
-#include "ToneShape.h"
 #include "VarnelWave.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<char> ReadBytes(const std::filesystem::path& File)
-{
-    std::ifstream In(File, std::ios::binary);
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
 
 uint32_t Little(const std::vector<char>& Bytes, size_t At, size_t Size)
 {

@@ -1,12 +1,10 @@
 // The program end to end: the main window plays through ALSA into a file, and a note picked while it plays.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <numbers>
 #include <regex>
@@ -19,120 +17,23 @@
 #include <gtest/gtest.h>
 
 #include "AlsaWaveOut.h"
+#include "CaptureFiles.h"
+#include "FindNamed.h"
 #include "FreqScale.h"
 #include "ProfileFile.h"
+#include "RelayDriver.h"
+#include "RingAudio.h"
 #include "TempDir.h"
-#include "ToneShape.h"
 #include "Toolkit.h"
 #include "VarnelForm.h"
 #include "VarnelFormSetup.h"
 #include "VarnelWave.h"
+#include "WaitInLoop.h"
 
 namespace {
 
-// Passes every call on to the real driver and counts the buffers it hands back played, so that a test knows
-// where the stream stood when it acted. The count rises before the engine hears of the buffer.
-class TCountingDriver final : public TWaveOutDriver {
-public:
-    explicit TCountingDriver(TWaveOutDriver& Inner) : Inner(Inner) {}
-
-    size_t Played() const { return PlayedCount.load(); }
-
-    uint32_t GetNumDevs() override { return Inner.GetNumDevs(); }
-    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override
-    {
-        return Inner.GetDevCaps(DeviceID, Caps, CapsSize);
-    }
-    MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) override { return Inner.GetDevice(DeviceID, Device); }
-    void Rescan() override { Inner.Rescan(); }
-    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                  DWORD_PTR Instance, uint32_t Flags) override
-    {
-        if (Flags & WAVE_FORMAT_QUERY)
-            return Inner.Open(Handle, DeviceID, Format, Callback, Instance, Flags);
-        EngineProc = reinterpret_cast<TWaveOutProc>(Callback);
-        EngineInstance = Instance;
-        return Inner.Open(Handle, DeviceID, Format, reinterpret_cast<DWORD_PTR>(&Relay),
-                          reinterpret_cast<DWORD_PTR>(this), Flags);
-    }
-    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override
-    {
-        return Inner.PrepareHeader(Handle, Header, HeaderSize);
-    }
-    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override
-    {
-        return Inner.Write(Handle, Header, HeaderSize);
-    }
-    MMRESULT Reset(HWAVEOUT Handle) override { return Inner.Reset(Handle); }
-    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override
-    {
-        return Inner.UnprepareHeader(Handle, Header, HeaderSize);
-    }
-    MMRESULT Close(HWAVEOUT Handle) override { return Inner.Close(Handle); }
-
-private:
-    static void Relay(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2)
-    {
-        auto& Self = *reinterpret_cast<TCountingDriver*>(Instance);
-        if (Message == WOM_DONE)
-            Self.PlayedCount.fetch_add(1);
-        Self.EngineProc(Handle, Message, Self.EngineInstance, Param1, Param2);
-    }
-
-    TWaveOutDriver& Inner;
-    TWaveOutProc EngineProc = nullptr;  // set before the device starts its worker
-    DWORD_PTR EngineInstance = 0;
-    std::atomic<size_t> PlayedCount{0};
-};
-
-// The PCM of the test configuration that writes what it plays into File.
-std::string CaptureName(const std::filesystem::path& File) { return "varnel_capture:FILE=\"" + File.string() + "\""; }
-
-std::vector<char> ReadBytes(const std::filesystem::path& File)
-{
-    std::ifstream In(File, std::ios::binary);
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-
-uintmax_t CapturedBytes(const std::filesystem::path& File)
-{
-    std::error_code Error;
-    const uintmax_t Size = std::filesystem::file_size(File, Error);
-    return Error ? 0 : Size;
-}
-
-// Keeps the window's events flowing until Done holds; false if it never does. The limit only ends a hung run.
-bool WaitUntil(const std::function<bool()>& Done)
-{
-    const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Limit)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-// The tone as the ring renders it: buffer after buffer, each going on from the end of the one before. Starts[i]
-// is the state at the start of buffer i.
-struct TStream {
-    std::vector<char> Bytes;
-    std::vector<TRenderState> Starts;
-};
-
-TStream RenderStream(const TVarnel& Engine, TRenderState State, size_t Buffers, uint32_t BufferBytes)
-{
-    const uint32_t Frames = BufferBytes / Engine.WaveFormat().nBlockAlign;
-    TStream Stream;
-    std::vector<char> Buffer(BufferBytes);
-    for (size_t I = 0; I < Buffers; ++I) {
-        Stream.Starts.push_back(State);
-        RenderSine(Engine, Buffer.data(), Frames, State);
-        Stream.Bytes.insert(Stream.Bytes.end(), Buffer.begin(), Buffer.end());
-    }
-    Stream.Starts.push_back(State);
-    return Stream;
-}
+// The whole program plays for a while here; only a hung run reaches this.
+constexpr std::chrono::seconds HungRun{20};
 
 // Left-channel samples of whole frames in [From, To), as signed values.
 std::vector<double> LeftSamples(const std::vector<char>& Bytes, size_t From, size_t To, const TPCMFormat& Mode)
@@ -194,9 +95,7 @@ protected:
     template <class T>
     T* Find(const char* Name) const
     {
-        T* Control = Form->findChild<T*>(Name);
-        EXPECT_NE(Control, nullptr) << Name;
-        return Control;
+        return FindNamed<T>(*Form, Name);
     }
 
     void Power() const { QTest::mouseClick(Find<QPushButton>("PowerButton"), Qt::LeftButton); }
@@ -230,7 +129,7 @@ protected:
         Power();
         EXPECT_TRUE(Engine().Active());
         const TRingSize Ring = RingSize(Engine().PreBuffer(), Engine().Latency(), Engine().WaveFormat());
-        EXPECT_TRUE(WaitUntil([&] { return Driver.Played() > Ring.Count; }));
+        EXPECT_TRUE(WaitInLoopUntil([&] { return Driver.Notifications() > Ring.Count; }, HungRun));
         Power();
         EXPECT_FALSE(Engine().Active());
         return ReadBytes(Capture);
@@ -240,7 +139,7 @@ protected:
     const std::filesystem::path Capture = Dir.File("played.raw");
     const std::filesystem::path Ini = Dir.File("varnel.ini");
     TAlsaWaveOut Alsa{{"varnel_null", CaptureName(Capture)}};
-    TCountingDriver Driver{Alsa};
+    TRelayDriver Driver{Alsa};
     std::string CaptureDevice;
     std::unique_ptr<TMainForm> Form;
 };
@@ -261,15 +160,15 @@ TEST_F(EndToEndTest, ANotePickedWhilePlayingGlidesInAfterTheQueuedBuffers)
     const size_t BufferBytes = Ring.BufferBytes;
 
     // Let the ring turn once, so that buffers re-queued from the notification are played before the change.
-    ASSERT_TRUE(WaitUntil([&] { return Driver.Played() > Ring.Count; }));
-    const size_t Before = Driver.Played();
-    const TStream Old = RenderStream(Engine(), {}, Before + 20, Ring.BufferBytes);
+    ASSERT_TRUE(WaitInLoopUntil([&] { return Driver.Notifications() > Ring.Count; }, HungRun));
+    const size_t Before = Driver.Notifications();
+    const TRingAudio::TStream Old = TRingAudio(Engine()).Stream({}, Before + 20, Ring.BufferBytes);
     PickNote(NoteA4);
-    const size_t After = Driver.Played();
+    const size_t After = Driver.Notifications();
     ASSERT_EQ(Engine().Frequency(), 440);
     ASSERT_EQ(Form->Caption(), "440.0 Hz, -12.0 dB - Varnel");
 
-    ASSERT_TRUE(WaitUntil([&] { return CapturedBytes(Capture) >= (After + 5) * BufferBytes; }));
+    ASSERT_TRUE(WaitInLoopUntil([&] { return CapturedBytes(Capture) >= (After + 5) * BufferBytes; }, HungRun));
     Power();
     ASSERT_FALSE(Engine().Active());
     const std::vector<char> Captured = ReadBytes(Capture);

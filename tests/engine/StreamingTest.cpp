@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "RingAudio.h"
 #include "SimEngine.h"
 #include "VarnelWave.h"
 
@@ -20,30 +21,6 @@ std::vector<TBytes> AllData(const TVarnel& Engine)
     for (const TWaveBuffer& Buffer : Engine.Buffers()) Result.push_back(Data(Buffer));
     return Result;
 }
-
-// An engine with no device that renders what Source renders, for expected audio.
-class TReference {
-public:
-    explicit TReference(const TVarnel& Source)
-    {
-        Engine.SetMode(Source.Mode());
-        Engine.SetFrequency(Source.Frequency());
-        Engine.SetLevel0(Source.Level0());
-        Engine.SetLevel1(Source.Level1());
-        Engine.SetPhaseDif(Source.PhaseDif());
-        Engine.SetPhaseOffset(Source.PhaseOffset());
-    }
-
-    TBytes Render(uint32_t Frames, TRenderState& State) const
-    {
-        TBytes Bytes(Frames * Engine.Mode().Channels * Engine.Mode().Bits / 8);
-        RenderSine(Engine, Bytes.data(), Frames, State);
-        return Bytes;
-    }
-
-private:
-    TVarnel Engine;
-};
 
 struct TRingCase {
     const char* Name;
@@ -241,7 +218,7 @@ TEST_F(StreamTurn, SteadyToneIsOneUnbrokenStream)
         const TSimWrite Last = Sim.Writes().back();
         Streamed.insert(Streamed.end(), Last.Data, Last.Data + Last.Header->dwBufferLength);
     }
-    const TReference Reference(*Engine);
+    const TRingAudio Reference(*Engine);
     EXPECT_TRUE(Reference.Render(static_cast<uint32_t>(Streamed.size() / 4), State) == Streamed);
 }
 
@@ -255,7 +232,7 @@ TEST_F(StreamTurn, UnflaggedCompletionRendersOnlyTheCompletedBuffer)
     ASSERT_EQ(Sim.Complete(1), 1u);
     const std::vector<TBytes> After = AllData(*Engine);
     for (size_t I = 1; I < Count; ++I) EXPECT_TRUE(After[I] == Before[I]) << I;
-    EXPECT_TRUE(After[0] == TReference(*Engine).Render(2205, Tail));
+    EXPECT_TRUE(After[0] == TRingAudio(*Engine).Render(2205, Tail));
     EXPECT_EQ(QueuedIndexes(Sim).back(), 0u);
 }
 
@@ -285,7 +262,7 @@ TEST_P(FlaggedCompletion, RerendersWaitingBuffersInQueueOrder)
 
     const std::vector<TBytes> After = AllData(*Engine);
     EXPECT_TRUE(After[1] == Before[1]) << "the playing buffer keeps its audio";
-    const TReference Reference(*Engine);
+    const TRingAudio Reference(*Engine);
     for (size_t I = 2; I <= Count; ++I) {
         const size_t Index = I % Count;
         EXPECT_TRUE(After[Index] == Reference.Render(11025, State)) << "buffer " << Index;
@@ -339,7 +316,7 @@ TEST_F(StreamTurn, RingWornDownToOneBufferGoesOn)
     Engine->SetFrequency(500);
     ASSERT_EQ(Sim.Complete(1), 1u);
     EXPECT_EQ(Last.Next, nullptr);
-    EXPECT_TRUE(Data(Last) == TReference(*Engine).Render(11025, State)) << "continues from its own end";
+    EXPECT_TRUE(Data(Last) == TRingAudio(*Engine).Render(11025, State)) << "continues from its own end";
 }
 
 struct TIgnoredCase {

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "SimEngine.h"
 #include "VarnelWave.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -17,9 +17,10 @@ class EngineStress : public SimEngineTest {
 protected:
     EngineStress() : SimEngineTest(TSimPace::Free) {}
 
-    void WaitForCompletions(size_t Count) const
+    // False when the device stalls before Count buffers came back.
+    bool WaitForCompletions(size_t Count) const
     {
-        while (Sim.Completions() < Count) std::this_thread::yield();
+        return SpinUntil([&] { return Sim.Completions() >= Count; });
     }
 
     void ChangeParameter(int I)
@@ -42,9 +43,14 @@ TEST_F(EngineStress, StressParameterChangesLoseNoBuffer)
 {
     Start({8, 11025, 2});
     const size_t UnderrunsOfTheStart = Sim.Underruns();  // the device may run dry while the start still writes
-    // At least 100000 changes, and on until 200 buffers came back meanwhile; the device stops right after the last.
-    for (int I = 0; I < 100000 || Sim.Completions() < 200; ++I) ChangeParameter(I);
+    // At least 100000 changes, and on until 200 buffers came back meanwhile (or a stalled device meets the
+    // deadline); the device stops right after the last.
+    const auto Deadline = std::chrono::steady_clock::now() + Patience;
+    int Changes = 0;
+    while (Changes < 100000 || (Sim.Completions() < 200 && std::chrono::steady_clock::now() < Deadline))
+        ChangeParameter(Changes++);
     Sim.SetPace(TSimPace::Manual);
+    ASSERT_GE(Sim.Completions(), 200u) << "the device stalled";
 
     std::vector<DWORD_PTR> Indexes;
     for (const WAVEHDR* Header : Sim.Queued()) Indexes.push_back(Header->dwUser);
@@ -80,7 +86,7 @@ TEST_F(EngineStress, StressStartStopWhileCompleting)
         const size_t Completed = Sim.Completions();
         Start({16, 11025, Run % 2 + 1});
         ChangeParameters(50);
-        WaitForCompletions(Completed + 3);
+        ASSERT_TRUE(WaitForCompletions(Completed + 3));
         Engine->SetActive(false);
         ASSERT_FALSE(Engine->Active());
         ASSERT_FALSE(Sim.IsOpen());

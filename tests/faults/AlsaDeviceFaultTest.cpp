@@ -15,7 +15,7 @@
 #include "AlsaWriteHook.h"
 #include "FaultFixture.h"
 #include "ProcessProbes.h"
-#include "ToneShape.h"
+#include "RingAudio.h"
 
 namespace {
 
@@ -93,19 +93,12 @@ protected:
         ASSERT_TRUE(Button("PowerButton")->isEnabled());
     }
 
-    // Waits until Count more notifications than now reached the engine.
-    bool WaitForNotifications(size_t Count) const
-    {
-        const size_t Target = Faulty->Notifications() + Count;
-        return WaitUntil([&] { return Faulty->Notifications() >= Target; });
-    }
-
     // No notification for a while, and the process idles meanwhile: nothing is left to do, and nothing spins.
     void ExpectQuietAndIdle() const
     {
         std::this_thread::sleep_for(100ms);  // a write that fails takes at most one device buffer to be noticed
         const size_t Notifications = Faulty->Notifications();
-        EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShare);
+        EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShareBound);
         EXPECT_EQ(Faulty->Notifications(), Notifications);
     }
 
@@ -114,7 +107,7 @@ protected:
     std::string CaptureShape(const std::filesystem::path& File) const
     {
         const TRingSize Ring = RingSize(Engine().PreBuffer(), Engine().Latency(), Engine().WaveFormat());
-        return ToneShape(Engine(), ReadFile(File), 0, Ring.BufferBytes, {});
+        return ToneShape(Engine(), ReadBytes(File), 0, Ring.BufferBytes, {});
     }
 
     // What the capture file holds is exactly the engine's unbroken tone from the start, at least MinBytes of it,
@@ -316,30 +309,6 @@ TEST_F(AlsaDeviceFault, CloseWhileTheResetFailsWaitsForTheDeviceToPlayOut)
     const size_t Notifications = Faulty->Notifications();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(Faulty->Notifications(), Notifications);
-}
-
-// A driver slow to stop delays Power off by its own delay only, while the device goes on playing and handing
-// buffers back.
-TEST_F(AlsaDeviceFault, HangingResetHoldsPowerOffForItsHangOnly)
-{
-    constexpr auto Hang = 400ms;
-    constexpr auto Margin = 2s;  // scheduling on a loaded machine; a stop that waits for anything else takes longer
-    OpenOn({"varnel_null"});
-    PowerOn();
-    ASSERT_TRUE(WaitForNotifications(2));
-    Faulty->HangReset(Hang);
-    const auto Start = std::chrono::steady_clock::now();
-    Power();
-    const auto Took = std::chrono::steady_clock::now() - Start;
-    EXPECT_GE(Took, Hang);
-    EXPECT_LT(Took, Hang + Margin);
-    ExpectWindowShows(false);
-    ExpectRingMemory(false);
-
-    Faulty->HangReset(0ms);
-    PowerOn();
-    EXPECT_TRUE(WaitForNotifications(2));
-    PowerOff();
 }
 
 }  // namespace

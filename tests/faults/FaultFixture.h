@@ -13,14 +13,11 @@
 #include <vector>
 
 #include "AlsaWaveOut.h"
-#include "FaultyDriver.h"
 #include "MainFormFixture.h"
-#include "WaitUntil.h"
+#include "RelayDriver.h"
+#include "WaitInLoop.h"
 
 using namespace std::chrono_literals;
-
-// A process that is not spinning stays far below this share of one core while the test thread sleeps.
-constexpr double IdleCpuShare = 0.3;
 
 
 class FaultFixture : public MainFormFixture {
@@ -32,7 +29,7 @@ protected:
     void UseAlsa(const std::vector<std::string>& PcmNames)
     {
         Alsa = std::make_unique<TAlsaWaveOut>(PcmNames);
-        Faulty = std::make_unique<TFaultyDriver>(*Alsa);
+        Faulty = std::make_unique<TRelayDriver>(*Alsa);
         UseWaveOutDriver(Faulty.get());
     }
 
@@ -61,15 +58,6 @@ protected:
         EXPECT_EQ(Form->Caption(), Running ? Status : Idle);
     }
 
-    // Keeps the window's loop running until Done holds: the window hears of a lost device there.
-    static bool WaitInLoopUntil(const std::function<bool()>& Done)
-    {
-        return WaitUntil([&] {
-            QCoreApplication::processEvents();
-            return Done();
-        });
-    }
-
     // Output stops by itself as Power off stops it, and the mode label says why, in full.
     void ExpectStopsForTheLostDevice() const
     {
@@ -79,6 +67,28 @@ protected:
         EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Stopped: device lost.");
         EXPECT_LT(Label("LabelPCMParams")->geometry().right(), Button("ButtonSetup")->geometry().left())
             << "the reason runs under the Setup button";
+    }
+
+    // The simulated device's queue holds the engine's whole ring, in the order of its chain.
+    void ExpectWholeRingQueued() const
+    {
+        const std::vector<WAVEHDR*> Queued = Driver->Queued();
+        ASSERT_EQ(Queued.size(), RingBuffers);
+        // The header is the first field of its buffer record.
+        const auto* Link = reinterpret_cast<const TWaveBuffer*>(Queued.front());
+        for (const WAVEHDR* Header : Queued) {
+            ASSERT_NE(Link, nullptr);
+            EXPECT_EQ(&Link->Header, Header);
+            Link = Link->Next;
+        }
+        EXPECT_EQ(Link, nullptr);
+    }
+
+    // Waits until Count more notifications than now reached the engine through Faulty.
+    bool WaitForNotifications(size_t Count) const
+    {
+        const size_t Target = Faulty->Notifications() + Count;
+        return WaitUntil([&] { return Faulty->Notifications() >= Target; });
     }
 
     // While output runs every buffer of the ring holds memory of its own; once stopped, none holds any.
@@ -97,5 +107,5 @@ protected:
     }
 
     std::unique_ptr<TAlsaWaveOut> Alsa;
-    std::unique_ptr<TFaultyDriver> Faulty;  // goes before Alsa, after the window (TearDown)
+    std::unique_ptr<TRelayDriver> Faulty;  // goes before Alsa, after the window (TearDown)
 };

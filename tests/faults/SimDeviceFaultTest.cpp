@@ -13,21 +13,6 @@ protected:
         Open();
     }
 
-    // The device's queue holds the engine's whole ring, in the order of its chain.
-    void ExpectWholeRingQueued() const
-    {
-        const std::vector<WAVEHDR*> Queued = Driver->Queued();
-        ASSERT_EQ(Queued.size(), RingBuffers);
-        // The header is the first field of its buffer record.
-        const auto* Link = reinterpret_cast<const TWaveBuffer*>(Queued.front());
-        for (const WAVEHDR* Header : Queued) {
-            ASSERT_NE(Link, nullptr);
-            EXPECT_EQ(&Link->Header, Header);
-            Link = Link->Next;
-        }
-        EXPECT_EQ(Link, nullptr);
-    }
-
     // Stops, checks that everything was handed back, and starts again: the fault is gone with the run.
     void ExpectPowerCycleRecovers()
     {
@@ -70,7 +55,7 @@ TEST_F(SimDeviceFault, SuspendedDeviceIdlesAndPlaysOnWhenResumed)
 {
     PowerOn();
     ASSERT_EQ(Driver->Complete(2), 2u);
-    EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShare);
+    EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShareBound);
     ASSERT_EQ(Driver->Complete(RingBuffers + 1), RingBuffers + 1);
     ExpectWholeRingQueued();
     ExpectWindowShows(true);
@@ -100,7 +85,7 @@ TEST_F(SimDeviceFault, DeviceLostWhilePlayingStopsOutputAndSaysWhy)
     Driver->LoseDevice();
     ExpectStopsForTheLostDevice();
     EXPECT_FALSE(Driver->IsOpen());
-    EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShare);
+    EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShareBound);
 
     Power();
     ExpectWindowShows(false);
@@ -123,7 +108,7 @@ TEST_F(SimDeviceFault, DeviceRefusingEveryWriteStopsOutputOnceTheRingIsGone)
     Driver->SetPace(TSimPace::Free);
     ExpectStopsForTheLostDevice();
     const size_t Writes = Driver->Writes().size();
-    EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShare);
+    EXPECT_LT(CpuShareWhileIdle(300ms), IdleCpuShareBound);
     EXPECT_EQ(Driver->Writes().size(), Writes);
 
     Driver->SetPace(TSimPace::Manual);
@@ -169,29 +154,6 @@ TEST_F(SimDeviceFault, CloseWhileTheResetFailsStillEndsOutput)
     EXPECT_TRUE(Form->close());
     EXPECT_EQ(Form->CurrentEngine(), nullptr);
     EXPECT_FALSE(Driver->IsOpen());
-}
-
-// A driver slow to stop delays Power off by its own delay only, even while the device keeps completing buffers.
-TEST_F(SimDeviceFault, HangingResetHoldsPowerOffForItsHangOnly)
-{
-    constexpr auto Hang = 400ms;
-    constexpr auto Margin = 2s;  // scheduling on a loaded machine; a stop that waits for anything else takes longer
-    PowerOn();
-    Driver->SetPace(TSimPace::Free);
-    Driver->HangReset(Hang);
-    const auto Start = std::chrono::steady_clock::now();
-    Power();
-    const auto Took = std::chrono::steady_clock::now() - Start;
-    EXPECT_GE(Took, Hang);
-    EXPECT_LT(Took, Hang + Margin);
-    ExpectWindowShows(false);
-    ExpectRingMemory(false);
-    EXPECT_FALSE(Driver->IsOpen());
-
-    Driver->SetPace(TSimPace::Manual);
-    Driver->HangReset(0ms);
-    PowerOn();
-    ExpectWholeRingQueued();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "FindNamed.h"
 #include "SimWaveOut.h"
 #include "TempDir.h"
 #include "Toolkit.h"
@@ -59,9 +60,7 @@ protected:
     template <class T>
     T* Find(const char* Name) const
     {
-        T* Control = Form->findChild<T*>(Name);
-        EXPECT_NE(Control, nullptr) << Name;
-        return Control;
+        return FindNamed<T>(*Form, Name);
     }
 
     TTrackBar* Track(const char* Name) const { return Find<TTrackBar>(Name); }

@@ -57,9 +57,7 @@ protected:
     template <class T>
     T* Find(const char* Name) const
     {
-        T* Control = Dialog.findChild<T*>(Name);
-        EXPECT_NE(Control, nullptr) << Name;
-        return Control;
+        return FindNamed<T>(Dialog, Name);
     }
 
     TSetupForm Dialog;

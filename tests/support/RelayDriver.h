@@ -1,4 +1,5 @@
-// A wave-out driver in front of another that fails or stalls on demand, for faults the driver behind cannot show.
+// A wave-out driver in front of another that counts the buffers played and fails or stalls on demand: where a
+// test stood in the stream, and faults the driver behind cannot show.
 #pragma once
 
 #include <atomic>
@@ -9,9 +10,9 @@
 
 // Passes every call on to Inner. One open device at a time; its notifications reach the engine through Relay,
 // on the inner driver's own notification thread.
-class TFaultyDriver final : public TWaveOutDriver {
+class TRelayDriver final : public TWaveOutDriver {
 public:
-    explicit TFaultyDriver(TWaveOutDriver& Inner) : Inner(Inner) {}
+    explicit TRelayDriver(TWaveOutDriver& Inner) : Inner(Inner) {}
 
     uint32_t GetNumDevs() override { return Inner.GetNumDevs(); }
     MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
@@ -32,7 +33,8 @@ public:
     // The next played buffer's notification holds the notification thread this long before the engine sees it.
     void StallNextNotification(std::chrono::milliseconds Delay) { StallDelay = Delay; }
 
-    // WOM_DONE notifications passed on to the engine, those of a reset included.
+    // WOM_DONE notifications passed on to the engine, those of a reset included; the count rises before the engine
+    // hears of the buffer.
     size_t Notifications() const { return Relayed.load(); }
 
 private:

@@ -1,14 +1,14 @@
-// The fault-injecting wave-out driver: calls passed on, resets failed or delayed, notifications stalled.
-#include "FaultyDriver.h"
+// The counting, fault-injecting wave-out driver: calls passed on, resets failed or delayed, notifications stalled.
+#include "RelayDriver.h"
 
 #include <thread>
 
-MMRESULT TFaultyDriver::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize)
+MMRESULT TRelayDriver::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize)
 {
     return Inner.GetDevCaps(DeviceID, Caps, CapsSize);
 }
 
-MMRESULT TFaultyDriver::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
+MMRESULT TRelayDriver::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
                              DWORD_PTR Instance, uint32_t Flags)
 {
     if (Flags & WAVE_FORMAT_QUERY)
@@ -19,17 +19,17 @@ MMRESULT TFaultyDriver::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORM
                       reinterpret_cast<DWORD_PTR>(this), Flags);
 }
 
-MMRESULT TFaultyDriver::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT TRelayDriver::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
 {
     return Inner.PrepareHeader(Handle, Header, HeaderSize);
 }
 
-MMRESULT TFaultyDriver::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT TRelayDriver::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
 {
     return Inner.Write(Handle, Header, HeaderSize);
 }
 
-MMRESULT TFaultyDriver::Reset(HWAVEOUT Handle)
+MMRESULT TRelayDriver::Reset(HWAVEOUT Handle)
 {
     if (ResetFails)
         return MMSYSERR_ERROR;
@@ -37,16 +37,16 @@ MMRESULT TFaultyDriver::Reset(HWAVEOUT Handle)
     return Inner.Reset(Handle);
 }
 
-MMRESULT TFaultyDriver::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT TRelayDriver::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
 {
     return Inner.UnprepareHeader(Handle, Header, HeaderSize);
 }
 
-MMRESULT TFaultyDriver::Close(HWAVEOUT Handle) { return Inner.Close(Handle); }
+MMRESULT TRelayDriver::Close(HWAVEOUT Handle) { return Inner.Close(Handle); }
 
-void TFaultyDriver::Relay(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2)
+void TRelayDriver::Relay(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2)
 {
-    auto& Driver = *reinterpret_cast<TFaultyDriver*>(Instance);
+    auto& Driver = *reinterpret_cast<TRelayDriver*>(Instance);
     if (Message == WOM_DONE) {
         std::this_thread::sleep_for(Driver.StallDelay.exchange(std::chrono::milliseconds(0)));
         ++Driver.Relayed;

@@ -1,29 +1,18 @@
-// Shared pieces of the ALSA tests: PCM names of the test configuration, headers, a completion log.
+// Shared pieces of the device tests: PCM names of the test ALSA configuration, headers, a completion log.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "CaptureFiles.h"
 #include "FmtPCM.h"
 #include "WaveOut.h"
-
-// The PCM of the test configuration that writes what it plays into File.
-inline std::string CaptureName(const std::filesystem::path& File) { return "varnel_capture:FILE=\"" + File.string() + "\""; }
-
-inline std::vector<char> ReadFile(const std::filesystem::path& File)
-{
-    std::ifstream In(File, std::ios::binary);
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
 
 inline WAVEFORMATEXTENSIBLE WaveFormatOf(const TPCMFormat& Mode)
 {
