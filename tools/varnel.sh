@@ -8,9 +8,11 @@ cd "$(dirname "$0")/.."
 # desktop-file-utils, appstream: the install test validates the desktop entry and the metainfo;
 # dpkg-dev: cpack's Debian package takes its dependencies from dpkg-shlibdeps;
 # sox: soxi reads the rendered WAV files back in the command-line tests;
-# alsa-utils: aplay, the peer that the ALSA tests check the modes played without conversion against.
+# alsa-utils: aplay, the peer that the ALSA tests check the modes played without conversion against;
+# clang-format: the format check of the sources.
 Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev sox alsa-utils)
+          clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev sox alsa-utils
+          clang-format)
 
 InstallMissing() {
     local missing=()
@@ -84,6 +86,15 @@ FuzzAll() {
     done
 }
 
+# Every C++ source as .clang-format has it; a file that differs fails, with the lines that would change.
+FormatStage() {
+    local sources
+    mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+    [ ${#sources[@]} -gt 0 ] || { echo "format: no sources found" >&2; return 1; }
+    clang-format --dry-run --Werror "${sources[@]}"
+    echo "format: ${#sources[@]} files as .clang-format has them"
+}
+
 PlainStage() {
     Build build
     RunTests build
@@ -111,6 +122,7 @@ FuzzStage() {
 TestAll() {
     local started=$SECONDS
     FuzzSeconds=${VARNEL_FUZZ_SECONDS:-30}
+    RunStage "format" FormatStage
     RunStage "build and tests" PlainStage
     SanitizerEnvironment
     RunStage "address and undefined-behaviour sanitizers: build and tests" AddressStage
