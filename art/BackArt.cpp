@@ -47,10 +47,7 @@ void TBackArt::SetCols(int32_t Value)
     FDirty = true;
 }
 
-void TBackArt::MarkDirty()
-{
-    FDirty = true;
-}
+void TBackArt::MarkDirty() { FDirty = true; }
 
 void TBackArt::Prepare()
 {

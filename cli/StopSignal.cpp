@@ -31,7 +31,8 @@ constexpr double LongestWait = 1e9;  // s, about 32 years: "until stopped" in pr
 
 int PollMilliseconds(std::chrono::steady_clock::time_point Deadline)
 {
-    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+    const auto Left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(Left.count() + 1, 0, 60000));
 }
 
@@ -65,10 +66,10 @@ TStopSignal::~TStopSignal()
 bool TStopSignal::Wait(std::optional<double> Seconds) const
 {
     using std::chrono::steady_clock;
-    const auto Deadline =
-        Seconds ? steady_clock::now() + std::chrono::duration_cast<steady_clock::duration>(
+    const auto Deadline = Seconds ? steady_clock::now()
+                                        + std::chrono::duration_cast<steady_clock::duration>(
                                             std::chrono::duration<double>(std::min(*Seconds, LongestWait)))
-                : steady_clock::time_point::max();
+                                  : steady_clock::time_point::max();
     while (!Raised.load()) {
         if (Seconds && steady_clock::now() >= Deadline)
             return false;

@@ -39,10 +39,7 @@ public:
     }
 
 private:
-    unsigned LastWorker(const TBatch& Batch) const
-    {
-        return static_cast<unsigned>((Batch.Count - 1) / ShareBlocks);
-    }
+    unsigned LastWorker(const TBatch& Batch) const { return static_cast<unsigned>((Batch.Count - 1) / ShareBlocks); }
 
     // Worker's blocks of the batch; a worker past the batch's end renders nothing and leaves End alone.
     void RenderShare(const TBatch& Batch, unsigned Worker, char* Memory, TRenderState Start, TRenderState& End) const
@@ -95,7 +92,8 @@ bool RenderTone(const TVarnel& Engine, const TRenderPlan& Plan, unsigned Threads
     for (;;) {
         if (Stop.load())
             return false;
-        const TBatch Following{Batch.First + Batch.Count, std::min(BatchBlocks, Plan.Blocks - Batch.First - Batch.Count)};
+        const TBatch Following{Batch.First + Batch.Count,
+                               std::min(BatchBlocks, Plan.Blocks - Batch.First - Batch.Count)};
         std::thread Ahead;
         if (Following.Count > 0)
             Ahead = std::thread([&] { Renderer.Render(Following, Next.data(), State); });

@@ -109,8 +109,7 @@ int OpenPlayback(const std::string& PcmName, TPcm& Pcm)
 {
     const TQuietStderr Quiet;
     snd_pcm_t* Opened = nullptr;
-    const int Error = snd_pcm_open(&Opened, PcmName.c_str(), SND_PCM_STREAM_PLAYBACK,
-                                   SND_PCM_NONBLOCK | NoConversions);
+    const int Error = snd_pcm_open(&Opened, PcmName.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK | NoConversions);
     Pcm.reset(Error == 0 ? Opened : nullptr);
     return Error;
 }
@@ -181,4 +180,3 @@ WAVEOUTCAPSA CapsOf(const std::string& PcmName, snd_pcm_t* Pcm)
     }
     return Caps;
 }
-

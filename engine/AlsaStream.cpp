@@ -54,21 +54,18 @@ bool SetWakeAndStart(snd_pcm_t* Pcm, snd_pcm_uframes_t PeriodFrames)
     snd_pcm_sw_params_t* Params;
     snd_pcm_sw_params_alloca(&Params);
     return snd_pcm_sw_params_current(Pcm, Params) == 0
-        && snd_pcm_sw_params_set_avail_min(Pcm, Params, PeriodFrames) == 0
-        && snd_pcm_sw_params_set_start_threshold(Pcm, Params, PeriodFrames) == 0
-        && snd_pcm_sw_params(Pcm, Params) == 0;
+           && snd_pcm_sw_params_set_avail_min(Pcm, Params, PeriodFrames) == 0
+           && snd_pcm_sw_params_set_start_threshold(Pcm, Params, PeriodFrames) == 0
+           && snd_pcm_sw_params(Pcm, Params) == 0;
 }
 
 // What an error condition on the PCM's descriptors means: an underrun or a suspend is recovered, the rest is final.
 int ErrorOfState(snd_pcm_t* Pcm)
 {
     switch (snd_pcm_state(Pcm)) {
-    case SND_PCM_STATE_XRUN:
-        return -EPIPE;
-    case SND_PCM_STATE_SUSPENDED:
-        return -ESTRPIPE;
-    default:
-        return -EIO;
+    case SND_PCM_STATE_XRUN: return -EPIPE;
+    case SND_PCM_STATE_SUSPENDED: return -ESTRPIPE;
+    default: return -EIO;
     }
 }
 
@@ -84,8 +81,7 @@ std::vector<pollfd> PollSetFor(snd_pcm_t* Pcm, const TWakeUp& WakeUp)
 timespec TimespecOf(steady_clock::duration Wait)
 {
     const auto Seconds = std::chrono::floor<std::chrono::seconds>(Wait);
-    return {static_cast<time_t>(Seconds.count()),
-            static_cast<long>(std::chrono::nanoseconds(Wait - Seconds).count())};
+    return {static_cast<time_t>(Seconds.count()), static_cast<long>(std::chrono::nanoseconds(Wait - Seconds).count())};
 }
 
 }  // namespace

@@ -92,10 +92,10 @@ private:
     std::condition_variable Idle;  // a stop in progress: the worker put its header down
     WAVEHDR* Head = nullptr;       // the header being written, then those behind it
     WAVEHDR* Tail = nullptr;
-    bool Parked = false;           // the worker sleeps until it is rung: nothing to write, or a stop
-    bool Writing = false;          // the worker is writing Head
-    bool Notifying = false;        // the worker is inside the callback
-    bool Failed;                   // the device refused a write (or nothing could wake the worker): no more
+    bool Parked = false;     // the worker sleeps until it is rung: nothing to write, or a stop
+    bool Writing = false;    // the worker is writing Head
+    bool Notifying = false;  // the worker is inside the callback
+    bool Failed;             // the device refused a write (or nothing could wake the worker): no more
     bool Closing = false;
     std::atomic<bool> Stopping{false};  // read by the worker between writes without the lock
 
@@ -106,4 +106,3 @@ private:
 
     std::thread Worker;  // started last, once everything above is set
 };
-

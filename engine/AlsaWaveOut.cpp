@@ -146,8 +146,8 @@ MMRESULT TAlsaWaveOut::Close(HWAVEOUT Handle)
     std::unique_ptr<TAlsaStream> Closed;
     {
         std::lock_guard Held(StreamsLock);
-        const auto Found = std::find_if(Streams.begin(), Streams.end(),
-                                        [Stream](const auto& Open) { return Open.get() == Stream; });
+        const auto Found =
+            std::find_if(Streams.begin(), Streams.end(), [Stream](const auto& Open) { return Open.get() == Stream; });
         Closed = std::move(*Found);
         Streams.erase(Found);
     }

@@ -47,7 +47,7 @@ private:
     TAlsaStream* Find(HWAVEOUT Handle);
 
     const std::optional<std::vector<std::string>> GivenPcms;  // the PCMs to list; none: ALSA's hints
-    std::vector<TDevice> Devices;  // the window thread's alone, like the opening calls
+    std::vector<TDevice> Devices;                             // the window thread's alone, like the opening calls
     std::mutex StreamsLock;
     std::vector<std::unique_ptr<TAlsaStream>> Streams;
 };

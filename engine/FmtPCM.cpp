@@ -16,28 +16,37 @@ constexpr size_t FieldScratch = 16;
 // The printed list never grows beyond this many characters.
 constexpr size_t TextLimit = 1024;
 
-std::string_view ScratchField(std::string_view Field) { return Field.size() >= FieldScratch ? std::string_view{} : Field; }
+std::string_view ScratchField(std::string_view Field)
+{
+    return Field.size() >= FieldScratch ? std::string_view{} : Field;
+}
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 int HexValue(char C)
 {
-    if (IsDigit(C)) return C - '0';
-    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    if (IsDigit(C))
+        return C - '0';
+    if (C >= 'a' && C <= 'f')
+        return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F')
+        return C - 'A' + 10;
     return -1;
 }
 
 // Reads the digits of one base up to the end; nullopt when there is none, a stray character, or more than 32 bits.
 std::optional<uint64_t> ReadMagnitude(std::string_view Digits, int Base)
 {
-    if (Digits.empty()) return std::nullopt;
+    if (Digits.empty())
+        return std::nullopt;
     uint64_t Value = 0;
     for (char C : Digits) {
         const int Digit = Base == 16 ? HexValue(C) : (IsDigit(C) ? C - '0' : -1);
-        if (Digit < 0) return std::nullopt;
+        if (Digit < 0)
+            return std::nullopt;
         Value = Value * Base + Digit;
-        if (Value > 0xFFFFFFFFu) return std::nullopt;
+        if (Value > 0xFFFFFFFFu)
+            return std::nullopt;
     }
     return Value;
 }
@@ -46,7 +55,8 @@ std::optional<uint64_t> ReadMagnitude(std::string_view Digits, int Base)
 std::optional<int64_t> ReadBits(std::string_view Field)
 {
     size_t Pos = Field.find_first_not_of(' ');
-    if (Pos == std::string_view::npos) return std::nullopt;
+    if (Pos == std::string_view::npos)
+        return std::nullopt;
     Field.remove_prefix(Pos);
     bool Negative = false;
     if (Field[0] == '+' || Field[0] == '-') {
@@ -62,7 +72,8 @@ std::optional<int64_t> ReadBits(std::string_view Field)
         Field.remove_prefix(2);
     }
     const auto Magnitude = ReadMagnitude(Field, Base);
-    if (!Magnitude) return std::nullopt;
+    if (!Magnitude)
+        return std::nullopt;
     return Negative ? -static_cast<int64_t>(*Magnitude) : static_cast<int64_t>(*Magnitude);
 }
 
@@ -73,7 +84,8 @@ bool IsSampleWidth(int64_t Bits) { return Bits >= 4 && Bits <= 36 && Bits % 8 ==
 long double ScaleByPowerOfTen(long double Mantissa, int Exponent)
 {
     long double Power = 1;
-    for (int I = std::min(std::abs(Exponent), 5000); I > 0; --I) Power *= 10;
+    for (int I = std::min(std::abs(Exponent), 5000); I > 0; --I)
+        Power *= 10;
     return Exponent < 0 ? Mantissa / Power : Mantissa * Power;
 }
 
@@ -83,7 +95,8 @@ std::optional<long double> ReadDecimal(std::string_view Field, char Separator)
     size_t Pos = 0;
     const auto At = [&](size_t I) { return I < Field.size() ? Field[I] : '\0'; };
     bool Negative = false;
-    if (At(Pos) == '+' || At(Pos) == '-') Negative = At(Pos++) == '-';
+    if (At(Pos) == '+' || At(Pos) == '-')
+        Negative = At(Pos++) == '-';
     long double Mantissa = 0;
     int Scale = 0;  // decimal exponent of the last mantissa digit
     bool SeenSeparator = false, SeenMark = false;
@@ -99,19 +112,25 @@ std::optional<long double> ReadDecimal(std::string_view Field, char Separator)
         }
         SeenMark = true;
     }
-    if (!SeenMark) return std::nullopt;
+    if (!SeenMark)
+        return std::nullopt;
     int Exponent = 0;
     if (At(Pos) == 'e' || At(Pos) == 'E') {
         ++Pos;
         bool NegativeExponent = false;
-        if (At(Pos) == '+' || At(Pos) == '-') NegativeExponent = At(Pos++) == '-';
-        if (!IsDigit(At(Pos))) return std::nullopt;
-        for (; IsDigit(At(Pos)); ++Pos) Exponent = std::min(Exponent * 10 + (At(Pos) - '0'), 100000);
+        if (At(Pos) == '+' || At(Pos) == '-')
+            NegativeExponent = At(Pos++) == '-';
+        if (!IsDigit(At(Pos)))
+            return std::nullopt;
+        for (; IsDigit(At(Pos)); ++Pos)
+            Exponent = std::min(Exponent * 10 + (At(Pos) - '0'), 100000);
         Exponent = NegativeExponent ? -Exponent : Exponent;
     }
-    if (Pos != Field.size()) return std::nullopt;
+    if (Pos != Field.size())
+        return std::nullopt;
     const long double Value = ScaleByPowerOfTen(Mantissa, Exponent + Scale);
-    if (!std::isfinite(Value)) return std::nullopt;
+    if (!std::isfinite(Value))
+        return std::nullopt;
     return Negative ? -Value : Value;
 }
 
@@ -119,13 +138,15 @@ bool IsStopChar(char C, std::string_view Stops) { return Stops.find(C) != std::s
 
 size_t SkipUntil(std::string_view Text, size_t Pos, std::string_view Stops)
 {
-    while (Pos < Text.size() && !IsStopChar(Text[Pos], Stops)) ++Pos;
+    while (Pos < Text.size() && !IsStopChar(Text[Pos], Stops))
+        ++Pos;
     return Pos;
 }
 
 void AppendMode(TPCMFormats& Formats, const TPCMFormat& Mode)
 {
-    if (Formats.size() == Formats.capacity()) Formats.reserve(Formats.empty() ? 16 : 2 * Formats.capacity());
+    if (Formats.size() == Formats.capacity())
+        Formats.reserve(Formats.empty() ? 16 : 2 * Formats.capacity());
     Formats.push_back(Mode);
 }
 
@@ -139,7 +160,8 @@ std::string ModeText(const TPCMFormat& Mode, char DecimalSeparator)
     End = std::to_chars(End, Text.data() + Text.size(), KHz, std::chars_format::general, 15).ptr;
     std::replace(Number, End, '.', DecimalSeparator);
     std::string Result(Text.data(), End);
-    if (Mode.Channels == 1) Result += " m";
+    if (Mode.Channels == 1)
+        Result += " m";
     return Result;
 }
 
@@ -152,18 +174,24 @@ TPCMFormats StrToPCMFormats(std::string_view Text, char DecimalSeparator)
     while (Pos < Text.size()) {
         const size_t FieldStart = Pos;
         Pos = SkipUntil(Text, Pos, "/;");
-        if (Pos == Text.size()) break;
-        if (Text[Pos++] == ';') continue;
+        if (Pos == Text.size())
+            break;
+        if (Text[Pos++] == ';')
+            continue;
         const auto Bits = ReadBits(ScratchField(Text.substr(FieldStart, Pos - 1 - FieldStart)));
-        if (!Bits || !IsSampleWidth(*Bits)) continue;
+        if (!Bits || !IsSampleWidth(*Bits))
+            continue;
         const size_t RateStart = Pos;
         Pos = SkipUntil(Text, Pos, " ;");
         const auto KHz = ReadDecimal(ScratchField(Text.substr(RateStart, Pos - RateStart)), DecimalSeparator);
-        if (!KHz || !(*KHz > 1 && *KHz < 1000)) continue;
+        if (!KHz || !(*KHz > 1 && *KHz < 1000))
+            continue;
         const auto Rate = static_cast<int32_t>(std::nearbyint(*KHz * 1000));
         // A rate that rounds onto a limit would print as "1" or "1000" and be lost at the next reading.
-        if (Rate <= 1000 || Rate >= 1000000) continue;
-        while (Pos < Text.size() && Text[Pos] == ' ') ++Pos;
+        if (Rate <= 1000 || Rate >= 1000000)
+            continue;
+        while (Pos < Text.size() && Text[Pos] == ' ')
+            ++Pos;
         const bool Mono = Pos < Text.size() && Text[Pos] == 'm';
         AppendMode(Formats, {static_cast<int32_t>(*Bits), Rate, Mono ? 1 : 2});
     }
@@ -177,7 +205,8 @@ std::string PCMFormatsToStr(const TPCMFormats& Formats, char DecimalSeparator)
     Text.reserve(TextLimit);
     for (const TPCMFormat& Mode : Formats) {
         const std::string Entry = (Text.empty() ? "" : "; ") + ModeText(Mode, DecimalSeparator);
-        if (Text.size() + Entry.size() > TextLimit) break;  // a cut entry would read back as another mode
+        if (Text.size() + Entry.size() > TextLimit)
+            break;  // a cut entry would read back as another mode
         Text += Entry;
     }
     return Text;
@@ -202,7 +231,8 @@ void MakeWaveFormat(WAVEFORMATEXTENSIBLE& Format, const TPCMFormat& Mode, uint32
 
 int FormatCapsBit(const TPCMFormat& Mode)
 {
-    if (Mode.Rate <= 0 || Mode.Bits <= 0 || Mode.Channels <= 0) return -1;
+    if (Mode.Rate <= 0 || Mode.Bits <= 0 || Mode.Channels <= 0)
+        return -1;
     return StandardFormatBit(static_cast<uint32_t>(Mode.Rate), static_cast<uint32_t>(Mode.Bits),
                              static_cast<uint32_t>(Mode.Channels));
 }
@@ -211,8 +241,8 @@ bool IsFormatSupported(uint32_t DeviceID, const TPCMFormat& Mode)
 {
     WAVEFORMATEXTENSIBLE Format;
     MakeWaveFormat(Format, Mode, 0);
-    return waveOutOpen(nullptr, DeviceID, &Format.Format, 0, 0, WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT) ==
-           MMSYSERR_NOERROR;
+    return waveOutOpen(nullptr, DeviceID, &Format.Format, 0, 0, WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT)
+           == MMSYSERR_NOERROR;
 }
 
 bool FindDeviceFormat(uint32_t DeviceID, const TPCMFormats& Formats, TPCMFormat& Found)

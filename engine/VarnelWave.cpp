@@ -22,15 +22,19 @@ constexpr uint32_t HeaderSize = sizeof(WAVEHDR);
 double ClampToRange(const TValueRange& Range, double X)
 {
     const long double Value = X;
-    if (!(Value > Range.Min)) return static_cast<double>(Range.Min);
-    if (Value >= Range.Max) return static_cast<double>(Range.Max);
+    if (!(Value > Range.Min))
+        return static_cast<double>(Range.Min);
+    if (Value >= Range.Max)
+        return static_cast<double>(Range.Max);
     return X;
 }
 
 double LimitPhaseDif(double Radians)
 {
-    if (!(Radians >= -Pi)) Radians = -Pi;
-    if (Radians > Pi) Radians = Pi;
+    if (!(Radians >= -Pi))
+        Radians = -Pi;
+    if (Radians > Pi)
+        Radians = Pi;
     return Radians;
 }
 
@@ -50,7 +54,8 @@ void StoreSample(uint8_t* Out, int32_t Sample)
         Out[0] = static_cast<uint8_t>(Sample + 128);
     } else {
         const auto Bits = static_cast<uint32_t>(Sample);
-        for (int I = 0; I < Bytes; ++I) Out[I] = static_cast<uint8_t>(Bits >> (8 * I));
+        for (int I = 0; I < Bytes; ++I)
+            Out[I] = static_cast<uint8_t>(Bits >> (8 * I));
     }
 }
 
@@ -58,7 +63,8 @@ void StoreSample(uint8_t* Out, int32_t Sample)
 inline void AdvanceFrame(TRenderState& S, const TRenderState& Step)
 {
     S.Phase += S.PhaseInc;
-    if (S.Phase > TwoPi) S.Phase = static_cast<double>(S.Phase - TwoPiL);
+    if (S.Phase > TwoPi)
+        S.Phase = static_cast<double>(S.Phase - TwoPiL);
     S.PhaseInc += Step.PhaseInc;
     S.Phase0 += Step.Phase0;
     S.Phase1 += Step.Phase1;
@@ -90,7 +96,8 @@ void RenderFrames(uint8_t* Out, uint32_t Frames, TRenderState& State, const TRen
 void AdvanceFrames(uint32_t Frames, TRenderState& State, const TRenderState& Step)
 {
     TRenderState S = State;
-    for (uint32_t K = 0; K < Frames; ++K) AdvanceFrame(S, Step);
+    for (uint32_t K = 0; K < Frames; ++K)
+        AdvanceFrame(S, Step);
     State = S;
 }
 
@@ -100,7 +107,8 @@ using TFrameRenderer = void (*)(uint8_t*, uint32_t, TRenderState&, const TRender
 TFrameRenderer ChooseRenderer(const TPCMFormat& Mode)
 {
     const bool Stereo = Mode.Channels == 2;
-    if (Mode.Channels != 1 && !Stereo) return nullptr;
+    if (Mode.Channels != 1 && !Stereo)
+        return nullptr;
     switch (Mode.Bits) {
     case 8: return Stereo ? RenderFrames<1, 2> : RenderFrames<1, 1>;
     case 16: return Stereo ? RenderFrames<2, 2> : RenderFrames<2, 1>;
@@ -114,22 +122,31 @@ void ZeroFill(void* Memory, const TPCMFormat& Mode, uint32_t Frames)
 {
     // Whole frames of the block alignment, so an odd width never writes past the buffer.
     const int64_t Bytes = int64_t{Mode.Channels} * Mode.Bits / 8 * Frames;
-    if (Bytes > 0) std::memset(Memory, 0, static_cast<size_t>(Bytes));
+    if (Bytes > 0)
+        std::memset(Memory, 0, static_cast<size_t>(Bytes));
 }
 
 TRenderState Targets(const TVarnel& Engine, const TPCMFormat& Mode)
 {
     const double Half = Mode.Channels == 2 ? Engine.PhaseDif() / 2 : 0;
     const double Offset = Engine.PhaseOffset();
-    return {0, PhaseIncrement(Mode.Rate, Engine.Frequency()), Amplitude(Mode.Bits, Engine.Level0()),
-            Amplitude(Mode.Bits, Engine.Level1()), Offset - Half, Offset + Half};
+    return {0,
+            PhaseIncrement(Mode.Rate, Engine.Frequency()),
+            Amplitude(Mode.Bits, Engine.Level0()),
+            Amplitude(Mode.Bits, Engine.Level1()),
+            Offset - Half,
+            Offset + Half};
 }
 
 TRenderState Steps(const TRenderState& From, const TRenderState& To, uint32_t Frames)
 {
     const double N = Frames;
-    return {0, (To.PhaseInc - From.PhaseInc) / N, (To.Amp0 - From.Amp0) / N, (To.Amp1 - From.Amp1) / N,
-            (To.Phase0 - From.Phase0) / N, (To.Phase1 - From.Phase1) / N};
+    return {0,
+            (To.PhaseInc - From.PhaseInc) / N,
+            (To.Amp0 - From.Amp0) / N,
+            (To.Amp1 - From.Amp1) / N,
+            (To.Phase0 - From.Phase0) / N,
+            (To.Phase1 - From.Phase1) / N};
 }
 
 // The targets of a block that ends in silence: the tone's own, with both amplitudes at zero.
@@ -158,13 +175,16 @@ TVarnel::TVarnel() = default;
 TVarnel::~TVarnel()
 {
     SetActive(false);
-    if (!Active()) return;
+    if (!Active())
+        return;
     // The reset failed, but the engine is going away: the device must not call into it or play freed memory.
     // Ignored from now on, the ring drains as the device plays it out, and then the device closes.
     FActive.store(false);
-    if (CloseWhenDrained()) return;
+    if (CloseWhenDrained())
+        return;
     // A device that did not play its queue out in that time is stuck with it: leak what it holds, never free it.
-    for (auto& Memory : BufferMemory) (void)Memory.release();
+    for (auto& Memory : BufferMemory)
+        (void)Memory.release();
     static_cast<void>(new std::vector<TWaveBuffer>(std::move(FBuffers)));  // the headers stay where they are
 }
 
@@ -178,10 +198,13 @@ void TVarnel::SetActive(bool Value)
 
 void TVarnel::SelectDevice(int32_t Index)
 {
-    if (Active()) return;
+    if (Active())
+        return;
     FDeviceID = static_cast<uint32_t>(Index);
-    if (waveOutGetDevCapsA(FDeviceID, &FCaps, sizeof(FCaps)) != MMSYSERR_NOERROR) FCaps = {};
-    if (waveOutGetDevice(FDeviceID, Device) != MMSYSERR_NOERROR) Device = {};
+    if (waveOutGetDevCapsA(FDeviceID, &FCaps, sizeof(FCaps)) != MMSYSERR_NOERROR)
+        FCaps = {};
+    if (waveOutGetDevice(FDeviceID, Device) != MMSYSERR_NOERROR)
+        Device = {};
 }
 
 void TVarnel::SetFrequency(double Hz)
@@ -214,7 +237,8 @@ void TVarnel::SetLevel1(double dB)
 
 void TVarnel::SetMode(const TPCMFormat& Value)
 {
-    if (!Active()) FMode = Value;
+    if (!Active())
+        FMode = Value;
 }
 
 // A mono output does not use the phase difference, so its change needs no re-render.
@@ -244,7 +268,8 @@ void TVarnel::Start()
     MakeWaveFormat(Format, FMode, 0);
     HWAVEOUT Handle = nullptr;
     if (waveOutOpen(&Handle, FDeviceID, &Format.Format, reinterpret_cast<DWORD_PTR>(&WaveOutCallback),
-                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT) != MMSYSERR_NOERROR)
+                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT)
+        != MMSYSERR_NOERROR)
         return;
     FWaveOut = Handle;
     const TRingSize Ring = RingSize(FPreBuffer, FLatency, Format.Format);
@@ -274,7 +299,8 @@ void TVarnel::Start()
     FOutputLost.store(false);
     FActive.store(true);
     FParamsChanged.store(false);
-    for (TWaveBuffer& Buffer : FBuffers) WriteFromStart(Buffer);
+    for (TWaveBuffer& Buffer : FBuffers)
+        WriteFromStart(Buffer);
     WriteEarlyReturns();
 }
 
@@ -291,7 +317,8 @@ void TVarnel::WriteEarlyReturns()
             std::lock_guard Lock(StartLock);
             if (EarlyReturns.empty()) {
                 Starting = false;
-                if (LastBuffer) return;
+                if (LastBuffer)
+                    return;
                 break;
             }
             Buffer = EarlyReturns.front();
@@ -306,7 +333,8 @@ void TVarnel::WriteEarlyReturns()
 bool TVarnel::DeferWhileStarting(TWaveBuffer& Buffer)
 {
     std::lock_guard Lock(StartLock);
-    if (!Starting) return false;
+    if (!Starting)
+        return false;
     AppendBuffer(Buffer, FParamsChanged.exchange(false));
     EarlyReturns.push_back(&Buffer);  // within capacity: at most N buffers wait here at once
     return true;
@@ -315,7 +343,8 @@ bool TVarnel::DeferWhileStarting(TWaveBuffer& Buffer)
 // A buffer the device refuses at the start leaves the chain, as one refused by the notification does.
 void TVarnel::WriteFromStart(TWaveBuffer& Buffer)
 {
-    if (waveOutWrite(FWaveOut, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR) return;
+    if (waveOutWrite(FWaveOut, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR)
+        return;
     std::lock_guard Lock(StartLock);
     Unlink(Buffer);
 }
@@ -325,16 +354,20 @@ void TVarnel::WriteFromStart(TWaveBuffer& Buffer)
 void TVarnel::Unlink(TWaveBuffer& Buffer)
 {
     TWaveBuffer* const Before = Buffer.Prev == &Buffer ? nullptr : Buffer.Prev;
-    if (Before && Before->Next == &Buffer) Before->Next = Buffer.Next;
-    if (Buffer.Next) Buffer.Next->Prev = Before;
-    if (LastBuffer == &Buffer) LastBuffer = Before;
+    if (Before && Before->Next == &Buffer)
+        Before->Next = Buffer.Next;
+    if (Buffer.Next)
+        Buffer.Next->Prev = Before;
+    if (LastBuffer == &Buffer)
+        LastBuffer = Before;
     Buffer.Prev = nullptr;
     Buffer.Next = nullptr;
 }
 
 void TVarnel::ReportOutputLost()
 {
-    if (!FOutputLost.exchange(true) && OutputLostReport) OutputLostReport();
+    if (!FOutputLost.exchange(true) && OutputLostReport)
+        OutputLostReport();
 }
 
 void TVarnel::Stop()
@@ -366,7 +399,8 @@ void TVarnel::GlideOut()
     GlideOutAsked.store(true);
     uint64_t Seen = GlideCompletions;
     while (GlideBuffersLeft != 0) {
-        if (!GlideProgress.wait_for(Lock, Patience, [&] { return GlideCompletions != Seen; })) return;
+        if (!GlideProgress.wait_for(Lock, Patience, [&] { return GlideCompletions != Seen; }))
+            return;
         Seen = GlideCompletions;
     }
 }
@@ -376,7 +410,8 @@ void TVarnel::EndGlideOut(bool ToneResumes)
 {
     GlideOutAsked.store(false);
     GlidingOut.store(false);
-    if (ToneResumes) FParamsChanged.store(true);
+    if (ToneResumes)
+        FParamsChanged.store(true);
 }
 
 // Called by every completion while the glide-out runs; Begins for the one that rendered the queue toward silence.
@@ -412,15 +447,18 @@ bool TVarnel::CloseWhenDrained()
     const auto Deadline = std::chrono::steady_clock::now() + Ring + Margin;
     for (;;) {
         WaitForCallbacks();
-        if (waveOutClose(FWaveOut) == MMSYSERR_NOERROR) return true;
-        if (std::chrono::steady_clock::now() > Deadline) return false;
+        if (waveOutClose(FWaveOut) == MMSYSERR_NOERROR)
+            return true;
+        if (std::chrono::steady_clock::now() > Deadline)
+            return false;
         std::this_thread::sleep_for(Retry);
     }
 }
 
 void TVarnel::WaitForCallbacks() const
 {
-    while (CallbacksRunning.load() != 0) std::this_thread::yield();
+    while (CallbacksRunning.load() != 0)
+        std::this_thread::yield();
 }
 
 void TVarnel::RenderBuffer(TWaveBuffer& Buffer)
@@ -439,10 +477,12 @@ void TVarnel::AppendBuffer(TWaveBuffer& Buffer, bool RequeueAll)
     TWaveBuffer* const Playing = Buffer.Next;
     Buffer.Next = nullptr;
     // A ring worn down to this one buffer (the others were refused) continues from its own end.
-    if (LastBuffer && LastBuffer != &Buffer) LastBuffer->Next = &Buffer;
+    if (LastBuffer && LastBuffer != &Buffer)
+        LastBuffer->Next = &Buffer;
     Buffer.Prev = LastBuffer;
     if (RequeueAll && Playing)
-        for (TWaveBuffer* Waiting = Playing->Next; Waiting; Waiting = Waiting->Next) RenderBuffer(*Waiting);
+        for (TWaveBuffer* Waiting = Playing->Next; Waiting; Waiting = Waiting->Next)
+            RenderBuffer(*Waiting);
     else
         RenderBuffer(Buffer);  // also when nothing plays before it: it must not be queued with its old audio
     LastBuffer = &Buffer;
@@ -454,13 +494,15 @@ void TVarnel::DropTail()
 {
     TWaveBuffer* const Dropped = LastBuffer;
     LastBuffer = Dropped->Prev == Dropped ? nullptr : Dropped->Prev;
-    if (LastBuffer) LastBuffer->Next = nullptr;
+    if (LastBuffer)
+        LastBuffer->Next = nullptr;
     Dropped->Prev = nullptr;
 }
 
 void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR)
 {
-    if (Instance == 0) return;
+    if (Instance == 0)
+        return;
     auto& Engine = *reinterpret_cast<TVarnel*>(Instance);
     // Counted before Active is read, so a stop that has cleared Active and sees zero here is never overtaken.
     Engine.CallbacksRunning.fetch_add(1);
@@ -470,24 +512,31 @@ void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Insta
 
 void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header)
 {
-    if (!FActive.load() || Handle != FWaveOut) return;
+    if (!FActive.load() || Handle != FWaveOut)
+        return;
     if (Message == WOM_DEVICELOST) {
         ReportOutputLost();
         return;
     }
-    if (Message != WOM_DONE || !Header) return;
+    if (Message != WOM_DONE || !Header)
+        return;
     const DWORD_PTR Index = Header->dwUser;
-    if (Index >= FBuffers.size() || FBuffers[Index].Header.lpData != Header->lpData) return;
+    if (Index >= FBuffers.size() || FBuffers[Index].Header.lpData != Header->lpData)
+        return;
     TWaveBuffer& Buffer = FBuffers[Index];
-    if (DeferWhileStarting(Buffer)) return;
+    if (DeferWhileStarting(Buffer))
+        return;
     const bool GlideOutBegins = GlideOutAsked.exchange(false);
     // Taken in one step: a setter that runs during the re-render flags its change for the next completion.
     AppendBuffer(Buffer, FParamsChanged.exchange(false) || GlideOutBegins);
     const bool Queued = waveOutWrite(Handle, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR;
-    if (!Queued) DropTail();
-    if (GlidingOut.load()) CountGlideOut(GlideOutBegins);
+    if (!Queued)
+        DropTail();
+    if (GlidingOut.load())
+        CountGlideOut(GlideOutBegins);
     // Every buffer of the ring was refused: the device takes nothing more.
-    if (!Queued && !LastBuffer) ReportOutputLost();
+    if (!Queued && !LastBuffer)
+        ReportOutputLost();
 }
 
 uint32_t DeviceCount() { return waveOutGetNumDevs(); }
@@ -518,7 +567,8 @@ void RenderGlideOut(const TVarnel& Engine, void* Memory, uint32_t Frames, TRende
 
 void AdvanceSine(const TVarnel& Engine, uint32_t Frames, TRenderState& State)
 {
-    if (!ChooseRenderer(Engine.Mode())) return;
+    if (!ChooseRenderer(Engine.Mode()))
+        return;
     AdvanceFrames(Frames, State, Steps(State, Targets(Engine, Engine.Mode()), Frames));
 }
 

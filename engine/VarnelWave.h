@@ -136,7 +136,7 @@ private:
     WAVEFORMATEX FWaveFormat{};
     HWAVEOUT FWaveOut = nullptr;
     std::vector<std::unique_ptr<char[]>> BufferMemory;  // one block per record of FBuffers while running
-    std::atomic<int> CallbacksRunning{0};  // notifications inside the engine; a stop waits for zero
+    std::atomic<int> CallbacksRunning{0};               // notifications inside the engine; a stop waits for zero
     std::function<void()> OutputLostReport;
     std::atomic<bool> FOutputLost{false};
     // While the start writes the ring, a buffer that already came back is queued by the start after it, so that
@@ -147,14 +147,14 @@ private:
     std::vector<TWaveBuffer*> EarlyReturns;  // oldest first; capacity N, reserved by the start
     // The stop's glide-out: buffers render toward silence while GlidingOut is set; GlideOutAsked makes the next
     // completion re-render the queue, as a change does.
-    static constexpr int GlideOutBuffers = 3;  // the playing one, the fading one, one of silence
+    static constexpr int GlideOutBuffers = 3;                        // the playing one, the fading one, one of silence
     static constexpr std::chrono::milliseconds GlideOutMargin{250};  // scheduling delays of a device that plays
     std::atomic<bool> GlidingOut{false};
     std::atomic<bool> GlideOutAsked{false};
     std::mutex GlideLock;
     std::condition_variable GlideProgress;
-    int GlideBuffersLeft = 0;        // -1 until the queue was rendered toward silence; 0 when heard
-    uint64_t GlideCompletions = 0;   // completions seen while gliding out, to tell a device that stopped
+    int GlideBuffersLeft = 0;       // -1 until the queue was rendered toward silence; 0 when heard
+    uint64_t GlideCompletions = 0;  // completions seen while gliding out, to tell a device that stopped
 };
 
 // Number of wave-out devices; indexes run from 0 to count - 1.

@@ -81,7 +81,7 @@ struct WAVEOUTCAPSA {
     uint16_t wMid;
     uint16_t wPid;
     uint32_t vDriverVersion;
-    char szPname[32];  // the device's name cut to fit (CapsName), NUL-terminated
+    char szPname[32];    // the device's name cut to fit (CapsName), NUL-terminated
     uint32_t dwFormats;  // standard-format bits 0 to 19
     uint16_t wChannels;
     uint16_t wReserved1;
@@ -129,17 +129,21 @@ inline constexpr std::array<uint32_t, 5> StandardRates{11025, 22050, 44100, 4800
 // other layout, which has no bit. Four bits a rate: 8-bit mono, 8-bit stereo, 16-bit mono, 16-bit stereo.
 constexpr int StandardFormatBit(uint32_t Rate, uint32_t Bits, uint32_t Channels)
 {
-    if ((Bits != 8 && Bits != 16) || (Channels != 1 && Channels != 2)) return -1;
+    if ((Bits != 8 && Bits != 16) || (Channels != 1 && Channels != 2))
+        return -1;
     for (size_t I = 0; I < StandardRates.size(); ++I)
-        if (StandardRates[I] == Rate) return static_cast<int>(4 * I + Bits / 4 + Channels - 3);
+        if (StandardRates[I] == Rate)
+            return static_cast<int>(4 * I + Bits / 4 + Channels - 3);
     return -1;
 }
 
 // PCM sub-format {00000001-0000-0010-8000-00AA00389B71}.
-constexpr GUID KSDATAFORMAT_SUBTYPE_PCM = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+constexpr GUID KSDATAFORMAT_SUBTYPE_PCM = {
+    0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 // Notification routine: called on a thread of the driver with WOM_DONE and the played header as Param1.
-using TWaveOutProc = void (*)(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2);
+using TWaveOutProc = void (*)(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1,
+                              DWORD_PTR Param2);
 
 // One implementation of the contract (ALSA in the program, a simulated device in tests).
 class TWaveOutDriver {

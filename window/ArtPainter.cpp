@@ -10,8 +10,8 @@
 uint32_t ArtColor(const QColor& Color)
 {
     const QRgb Rgb = Color.rgb();
-    return static_cast<uint32_t>(qRed(Rgb)) | static_cast<uint32_t>(qGreen(Rgb)) << 8 |
-           static_cast<uint32_t>(qBlue(Rgb)) << 16;
+    return static_cast<uint32_t>(qRed(Rgb)) | static_cast<uint32_t>(qGreen(Rgb)) << 8
+           | static_cast<uint32_t>(qBlue(Rgb)) << 16;
 }
 
 // ---- TWidgetArtControl ----
@@ -31,8 +31,8 @@ uint32_t TWidgetArtControl::HighlightColor() const { return ArtColor(Window.pale
 const QImage& TArtTileImage::From(const uint8_t* BottomUpBgr24, int Width, int Height)
 {
     const size_t Bytes = static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3;
-    const bool Same = Image.width() == Width && Image.height() == Height && Source.size() == Bytes &&
-                      std::memcmp(Source.data(), BottomUpBgr24, Bytes) == 0;
+    const bool Same = Image.width() == Width && Image.height() == Height && Source.size() == Bytes
+                      && std::memcmp(Source.data(), BottomUpBgr24, Bytes) == 0;
     if (!Same) {
         Source.assign(BottomUpBgr24, BottomUpBgr24 + Bytes);
         Convert(BottomUpBgr24, Width, Height);

@@ -20,7 +20,8 @@ struct TDecimal {
     int Exponent = 0;
 };
 
-void DropTrailingZeros(TDecimal& Number) {
+void DropTrailingZeros(TDecimal& Number)
+{
     while (!Number.Digits.empty() && Number.Digits.back() == '0')
         Number.Digits.pop_back();
     if (Number.Digits.empty())
@@ -28,7 +29,8 @@ void DropTrailingZeros(TDecimal& Number) {
 }
 
 // The finite value rounded correctly to 18 significant digits.
-TDecimal ToDecimal(double Value) {
+TDecimal ToDecimal(double Value)
+{
     TDecimal Number;
     Number.Negative = std::signbit(Value);
     if (Value == 0)
@@ -52,7 +54,8 @@ TDecimal ToDecimal(double Value) {
 }
 
 // Keeps Count significant digits, a dropped half or more rounding away from zero.
-void RoundToDigits(TDecimal& Number, int Count) {
+void RoundToDigits(TDecimal& Number, int Count)
+{
     if (Count >= static_cast<int>(Number.Digits.size()))
         return;
     if (Count < 0) {
@@ -77,19 +80,22 @@ void RoundToDigits(TDecimal& Number, int Count) {
 }
 
 // The digit standing for 10^(Exponent - 1 - Index); zeros outside the stored digits.
-char DigitAt(const TDecimal& Number, int Index) {
+char DigitAt(const TDecimal& Number, int Index)
+{
     if (Index < 0 || Index >= static_cast<int>(Number.Digits.size()))
         return '0';
     return Number.Digits[Index];
 }
 
-std::string NonFiniteText(double Value) {
+std::string NonFiniteText(double Value)
+{
     if (std::isnan(Value))
         return "NAN";
     return Value < 0 ? "-INF" : "INF";
 }
 
-std::string PlainText(const TDecimal& Number, char Separator) {
+std::string PlainText(const TDecimal& Number, char Separator)
+{
     std::string Text = Number.Negative ? "-" : "";
     const int Count = static_cast<int>(Number.Digits.size());
     if (Number.Exponent <= 0) {
@@ -107,7 +113,8 @@ std::string PlainText(const TDecimal& Number, char Separator) {
     return Text;
 }
 
-std::string ScientificText(const TDecimal& Number, char Separator, int ExponentDigits) {
+std::string ScientificText(const TDecimal& Number, char Separator, int ExponentDigits)
+{
     std::string Text = Number.Negative ? "-" : "";
     Text += Number.Digits.front();
     if (Number.Digits.size() > 1) {
@@ -124,7 +131,8 @@ std::string ScientificText(const TDecimal& Number, char Separator, int ExponentD
     return Text;
 }
 
-std::string GeneralText(double Value, char Separator, int ExponentDigits) {
+std::string GeneralText(double Value, char Separator, int ExponentDigits)
+{
     if (!std::isfinite(Value))
         return NonFiniteText(Value);
     TDecimal Number = ToDecimal(Value);
@@ -141,14 +149,16 @@ bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 // Reads a run of decimal digits at Text[At], moving At past them.
-std::string_view TakeDigits(std::string_view Text, size_t& At) {
+std::string_view TakeDigits(std::string_view Text, size_t& At)
+{
     const size_t Start = At;
     while (At < Text.size() && IsDigit(Text[At]))
         ++At;
     return Text.substr(Start, At - Start);
 }
 
-void SkipBlanks(std::string_view Text, size_t& At) {
+void SkipBlanks(std::string_view Text, size_t& At)
+{
     while (At < Text.size() && IsBlank(Text[At]))
         ++At;
 }
@@ -160,7 +170,8 @@ struct TFloatParts {
     bool NegativeExponent = false;
 };
 
-bool TakeSign(std::string_view Text, size_t& At, bool& Negative) {
+bool TakeSign(std::string_view Text, size_t& At, bool& Negative)
+{
     if (At >= Text.size() || (Text[At] != '+' && Text[At] != '-'))
         return false;
     Negative = Text[At++] == '-';
@@ -168,7 +179,8 @@ bool TakeSign(std::string_view Text, size_t& At, bool& Negative) {
 }
 
 // Blanks, sign, digits with at most one separator, an exponent, blanks; at least a digit or the separator.
-std::optional<TFloatParts> SplitFloat(std::string_view Text, char Separator) {
+std::optional<TFloatParts> SplitFloat(std::string_view Text, char Separator)
+{
     TFloatParts Parts;
     size_t At = 0;
     SkipBlanks(Text, At);
@@ -197,7 +209,8 @@ std::optional<TFloatParts> SplitFloat(std::string_view Text, char Separator) {
 
 // Whether the magnitude is at least 1, told from the position of the first non-zero digit and the
 // exponent; only asked about values beyond the range of a double, so a rough answer is exact enough.
-bool AtLeastOne(const TFloatParts& Parts) {
+bool AtLeastOne(const TFloatParts& Parts)
+{
     constexpr int64_t ExponentCap = 1'000'000'000;
     int64_t Exponent = 0;
     for (const char C : Parts.Exponent)
@@ -213,7 +226,8 @@ bool AtLeastOne(const TFloatParts& Parts) {
 
 // The float rule with the given separator, converted by from_chars from a "." form so that the C locale
 // never matters. Overflow is invalid; underflow reads as zero or a subnormal value.
-std::optional<double> ParseFloatRule(std::string_view Text, char Separator) {
+std::optional<double> ParseFloatRule(std::string_view Text, char Separator)
+{
     const std::optional<TFloatParts> Parts = SplitFloat(Text, Separator);
     if (!Parts)
         return std::nullopt;
@@ -234,7 +248,8 @@ std::optional<double> ParseFloatRule(std::string_view Text, char Separator) {
     return Parts->Negative ? -Value : Value;
 }
 
-int HexDigitValue(char C) {
+int HexDigitValue(char C)
+{
     if (IsDigit(C))
         return C - '0';
     if (C >= 'a' && C <= 'f')
@@ -245,7 +260,8 @@ int HexDigitValue(char C) {
 }
 
 // Length of a hexadecimal prefix ("$", "x", "X", "0x", "0X") at the start of Text, 0 when none.
-size_t HexPrefixLength(std::string_view Text) {
+size_t HexPrefixLength(std::string_view Text)
+{
     if (!Text.empty() && (Text[0] == '$' || Text[0] == 'x' || Text[0] == 'X'))
         return 1;
     if (Text.size() >= 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X'))
@@ -254,7 +270,8 @@ size_t HexPrefixLength(std::string_view Text) {
 }
 
 // All of Text as hexadecimal digits worth at most 32 bits.
-std::optional<uint32_t> ParseHex32(std::string_view Text) {
+std::optional<uint32_t> ParseHex32(std::string_view Text)
+{
     if (Text.empty())
         return std::nullopt;
     uint64_t Value = 0;
@@ -270,7 +287,8 @@ std::optional<uint32_t> ParseHex32(std::string_view Text) {
 }
 
 // All of Text as decimal digits; Negative decides which end of the 32-bit range applies.
-std::optional<int32_t> ParseDecimal32(std::string_view Text, bool Negative) {
+std::optional<int32_t> ParseDecimal32(std::string_view Text, bool Negative)
+{
     if (Text.empty())
         return std::nullopt;
     const int64_t Limit = Negative ? int64_t{1} << 31 : (int64_t{1} << 31) - 1;
@@ -287,12 +305,14 @@ std::optional<int32_t> ParseDecimal32(std::string_view Text, bool Negative) {
 
 }  // namespace
 
-std::string FormatGeneral(double Value, char Separator) {
+std::string FormatGeneral(double Value, char Separator)
+{
     constexpr int WindowExponentDigits = 3;
     return GeneralText(Value, Separator, WindowExponentDigits);
 }
 
-std::string FormatFixed(double Value, int Decimals, char Separator) {
+std::string FormatFixed(double Value, int Decimals, char Separator)
+{
     if (!std::isfinite(Value))
         return NonFiniteText(Value);
     Decimals = std::max(Decimals, 0);
@@ -315,18 +335,18 @@ std::string FormatFixed(double Value, int Decimals, char Separator) {
 
 std::string FormatInt(int64_t Value) { return std::to_string(Value); }
 
-std::string FormatFileFloat(double Value) {
+std::string FormatFileFloat(double Value)
+{
     constexpr int FileExponentDigits = 1;
     return GeneralText(Value, '.', FileExponentDigits);
 }
 
-std::optional<double> ParseFloat(std::string_view Text, char Separator) {
-    return ParseFloatRule(Text, Separator);
-}
+std::optional<double> ParseFloat(std::string_view Text, char Separator) { return ParseFloatRule(Text, Separator); }
 
 std::optional<double> ParseFileFloat(std::string_view Text) { return ParseFloatRule(Text, '.'); }
 
-std::optional<int32_t> ParseFileInt(std::string_view Text) {
+std::optional<int32_t> ParseFileInt(std::string_view Text)
+{
     size_t At = 0;
     SkipBlanks(Text, At);
     bool Negative = false;

@@ -17,7 +17,8 @@ constexpr size_t MaxValueLength = 2047;  // characters a read returns at most
 // A stray carriage return counts as a blank, so that it never decides what a line means.
 bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r'; }
 
-std::string_view Trim(std::string_view Text) {
+std::string_view Trim(std::string_view Text)
+{
     while (!Text.empty() && IsBlank(Text.front()))
         Text.remove_prefix(1);
     while (!Text.empty() && IsBlank(Text.back()))
@@ -27,15 +28,17 @@ std::string_view Trim(std::string_view Text) {
 
 char AsciiLower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
 
-bool SameName(std::string_view A, std::string_view B) {
-    return A.size() == B.size() &&
-           std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return AsciiLower(X) == AsciiLower(Y); });
+bool SameName(std::string_view A, std::string_view B)
+{
+    return A.size() == B.size()
+           && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return AsciiLower(X) == AsciiLower(Y); });
 }
 
 bool IsComment(std::string_view Trimmed) { return !Trimmed.empty() && (Trimmed[0] == ';' || Trimmed[0] == '#'); }
 
 // The section name of a "[name]" line, or nothing for any other line.
-std::optional<std::string_view> SectionOf(std::string_view Line) {
+std::optional<std::string_view> SectionOf(std::string_view Line)
+{
     const std::string_view Trimmed = Trim(Line);
     if (Trimmed.empty() || Trimmed[0] != '[')
         return std::nullopt;
@@ -48,7 +51,8 @@ struct TKeyLine {
 };
 
 // Key and value of a "key=value" line, both trimmed; nothing for headers, comments and other lines.
-std::optional<TKeyLine> KeyLineOf(std::string_view Line) {
+std::optional<TKeyLine> KeyLineOf(std::string_view Line)
+{
     const std::string_view Trimmed = Trim(Line);
     const size_t Equal = Trimmed.find('=');
     if (Equal == std::string_view::npos || Trimmed[0] == '[' || IsComment(Trimmed))
@@ -63,7 +67,8 @@ struct TSectionSpan {
     size_t End;
 };
 
-TSectionSpan FindSection(const std::vector<std::string>& Lines, std::string_view Section) {
+TSectionSpan FindSection(const std::vector<std::string>& Lines, std::string_view Section)
+{
     size_t Begin = 0;
     while (Begin < Lines.size()) {
         const auto Name = SectionOf(Lines[Begin]);
@@ -79,13 +84,15 @@ TSectionSpan FindSection(const std::vector<std::string>& Lines, std::string_view
     return {Begin, End};
 }
 
-bool IsKeyLineFor(std::string_view Line, std::string_view Key) {
+bool IsKeyLineFor(std::string_view Line, std::string_view Key)
+{
     const auto KeyLine = KeyLineOf(Line);
     return KeyLine && SameName(KeyLine->Key, Key);
 }
 
 // Index of the first line of Key in the span, or nothing.
-std::optional<size_t> FindKey(const std::vector<std::string>& Lines, TSectionSpan Span, std::string_view Key) {
+std::optional<size_t> FindKey(const std::vector<std::string>& Lines, TSectionSpan Span, std::string_view Key)
+{
     for (size_t Index = Span.Begin + 1; Index < Span.End; ++Index)
         if (IsKeyLineFor(Lines[Index], Key))
             return Index;
@@ -93,7 +100,8 @@ std::optional<size_t> FindKey(const std::vector<std::string>& Lines, TSectionSpa
 }
 
 // Where a new key of the section goes: after its last key line, else right after its header.
-size_t AppendPosition(const std::vector<std::string>& Lines, TSectionSpan Span) {
+size_t AppendPosition(const std::vector<std::string>& Lines, TSectionSpan Span)
+{
     size_t Position = Span.Begin + 1;
     for (size_t Index = Span.Begin + 1; Index < Span.End; ++Index)
         if (KeyLineOf(Lines[Index]))
@@ -102,14 +110,17 @@ size_t AppendPosition(const std::vector<std::string>& Lines, TSectionSpan Span) 
 }
 
 // A value must stay on its line: line breaks would start new lines, and so new keys, in the file.
-std::string OneLine(std::string_view Value) {
+std::string OneLine(std::string_view Value)
+{
     std::string Text(Value);
-    std::replace_if(Text.begin(), Text.end(), [](char C) { return C == '\n' || C == '\r'; }, ' ');
+    std::replace_if(
+        Text.begin(), Text.end(), [](char C) { return C == '\n' || C == '\r'; }, ' ');
     return Text;
 }
 
 // The whole content of a regular file; nothing for folders, devices, pipes and unreadable paths.
-std::optional<std::string> ReadRegularFile(const std::string& Path) {
+std::optional<std::string> ReadRegularFile(const std::string& Path)
+{
     const int File = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (File < 0)
         return std::nullopt;
@@ -133,7 +144,8 @@ std::optional<std::string> ReadRegularFile(const std::string& Path) {
     return Content;
 }
 
-std::vector<std::string> SplitLines(std::string_view Content) {
+std::vector<std::string> SplitLines(std::string_view Content)
+{
     std::vector<std::string> Lines;
     while (!Content.empty()) {
         const size_t End = std::min(Content.find('\n'), Content.size());
@@ -146,7 +158,8 @@ std::vector<std::string> SplitLines(std::string_view Content) {
     return Lines;
 }
 
-bool WriteAll(int File, std::string_view Data) {
+bool WriteAll(int File, std::string_view Data)
+{
     while (!Data.empty()) {
         const ssize_t Count = ::write(File, Data.data(), Data.size());
         if (Count < 0 && errno == EINTR)
@@ -158,7 +171,8 @@ bool WriteAll(int File, std::string_view Data) {
     return true;
 }
 
-std::string FolderOf(const std::string& Path) {
+std::string FolderOf(const std::string& Path)
+{
     const size_t Slash = Path.rfind('/');
     if (Slash == std::string::npos)
         return ".";
@@ -167,7 +181,8 @@ std::string FolderOf(const std::string& Path) {
 
 // The file a save replaces: Path itself, or the end of the chain of symbolic links that starts there, so that
 // the links stay and the last target takes the new content (made there if it is missing). Nothing for a loop.
-std::optional<std::string> FinalTarget(const std::string& Path) {
+std::optional<std::string> FinalTarget(const std::string& Path)
+{
     constexpr int MaxLinks = 40;  // the kernel's own limit on links followed in one path
     std::string Current = Path;
     for (int Link = 0; Link <= MaxLinks; ++Link) {
@@ -185,7 +200,8 @@ std::optional<std::string> FinalTarget(const std::string& Path) {
 }
 
 // A new, exclusive temporary file beside Path, created with the usual permissions (0666 less the umask).
-int CreateTemporary(const std::string& Path, std::string& TemporaryPath) {
+int CreateTemporary(const std::string& Path, std::string& TemporaryPath)
+{
     constexpr int Attempts = 100;
     for (int Attempt = 0; Attempt < Attempts; ++Attempt) {
         TemporaryPath = Path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(Attempt);
@@ -197,7 +213,8 @@ int CreateTemporary(const std::string& Path, std::string& TemporaryPath) {
 }
 
 // An existing file keeps its permissions across the replacement.
-bool KeepPermissions(int File, const std::string& Path) {
+bool KeepPermissions(int File, const std::string& Path)
+{
     struct stat Status {};
     if (::stat(Path.c_str(), &Status) != 0 || !S_ISREG(Status.st_mode))
         return true;
@@ -205,7 +222,8 @@ bool KeepPermissions(int File, const std::string& Path) {
 }
 
 // Makes the rename itself durable; a folder that refuses this changes nothing about the saved content.
-void SyncFolder(const std::string& Folder) {
+void SyncFolder(const std::string& Folder)
+{
     const int Directory = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Directory < 0)
         return;
@@ -215,7 +233,8 @@ void SyncFolder(const std::string& Folder) {
 
 }  // namespace
 
-TProfileFile::TProfileFile(std::string Path) : FPath(std::move(Path)) {
+TProfileFile::TProfileFile(std::string Path) : FPath(std::move(Path))
+{
     const std::optional<std::string> Content = ReadRegularFile(FPath);
     if (!Content)
         return;
@@ -225,7 +244,8 @@ TProfileFile::TProfileFile(std::string Path) : FPath(std::move(Path)) {
     Lines = SplitLines(*Content);
 }
 
-std::optional<std::string> TProfileFile::ReadString(std::string_view Section, std::string_view Key) const {
+std::optional<std::string> TProfileFile::ReadString(std::string_view Section, std::string_view Key) const
+{
     const TSectionSpan Span = FindSection(Lines, Section);
     const std::optional<size_t> Line = FindKey(Lines, Span, Key);
     if (!Line)
@@ -233,24 +253,28 @@ std::optional<std::string> TProfileFile::ReadString(std::string_view Section, st
     return std::string(KeyLineOf(Lines[*Line])->Value.substr(0, MaxValueLength));
 }
 
-bool TProfileFile::KeyExists(std::string_view Section, std::string_view Key) const {
+bool TProfileFile::KeyExists(std::string_view Section, std::string_view Key) const
+{
     return ReadString(Section, Key).has_value();
 }
 
-std::string TProfileFile::ReadText(std::string_view Section, std::string_view Key,
-                                   std::string_view Default) const {
+std::string TProfileFile::ReadText(std::string_view Section, std::string_view Key, std::string_view Default) const
+{
     return ReadString(Section, Key).value_or(std::string(Default));
 }
 
-int32_t TProfileFile::ReadInteger(std::string_view Section, std::string_view Key, int32_t Default) const {
+int32_t TProfileFile::ReadInteger(std::string_view Section, std::string_view Key, int32_t Default) const
+{
     return ParseFileInt(ReadText(Section, Key, "")).value_or(Default);
 }
 
-double TProfileFile::ReadFloat(std::string_view Section, std::string_view Key, double Default) const {
+double TProfileFile::ReadFloat(std::string_view Section, std::string_view Key, double Default) const
+{
     return ParseFileFloat(ReadText(Section, Key, "")).value_or(Default);
 }
 
-void TProfileFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
+void TProfileFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value)
+{
     const std::string Line = std::string(Key) + "=" + OneLine(Value);
     TSectionSpan Span = FindSection(Lines, Section);
     if (Span.Begin == Lines.size()) {
@@ -265,23 +289,26 @@ void TProfileFile::WriteString(std::string_view Section, std::string_view Key, s
         Lines.insert(Lines.begin() + static_cast<ptrdiff_t>(AppendPosition(Lines, Span)), Line);
 }
 
-void TProfileFile::WriteInteger(std::string_view Section, std::string_view Key, int32_t Value) {
+void TProfileFile::WriteInteger(std::string_view Section, std::string_view Key, int32_t Value)
+{
     WriteString(Section, Key, FormatInt(Value));
 }
 
-void TProfileFile::WriteFloat(std::string_view Section, std::string_view Key, double Value) {
+void TProfileFile::WriteFloat(std::string_view Section, std::string_view Key, double Value)
+{
     WriteString(Section, Key, FormatFileFloat(Value));
 }
 
-void TProfileFile::DeleteKey(std::string_view Section, std::string_view Key) {
+void TProfileFile::DeleteKey(std::string_view Section, std::string_view Key)
+{
     const TSectionSpan Span = FindSection(Lines, Section);
     const auto First = Lines.begin() + static_cast<ptrdiff_t>(Span.Begin + (Span.Begin < Span.End ? 1 : 0));
     const auto Last = Lines.begin() + static_cast<ptrdiff_t>(Span.End);
-    Lines.erase(std::remove_if(First, Last, [Key](const std::string& Line) { return IsKeyLineFor(Line, Key); }),
-                 Last);
+    Lines.erase(std::remove_if(First, Last, [Key](const std::string& Line) { return IsKeyLineFor(Line, Key); }), Last);
 }
 
-bool TProfileFile::Save() const {
+bool TProfileFile::Save() const
+{
     const std::optional<std::string> Target = FinalTarget(FPath);
     if (!Target)
         return false;
@@ -302,7 +329,8 @@ bool TProfileFile::Save() const {
     return true;
 }
 
-std::string IniFileName(std::string_view ExecutablePath) {
+std::string IniFileName(std::string_view ExecutablePath)
+{
     const size_t LastSlash = ExecutablePath.rfind('/');
     const size_t NameStart = LastSlash == std::string_view::npos ? 0 : LastSlash + 1;
     std::string Name(ExecutablePath.substr(NameStart));

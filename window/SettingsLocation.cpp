@@ -16,7 +16,8 @@ namespace {
 constexpr std::string_view ConfigFolderName = "varnel";
 constexpr std::string_view ConfigFileName = "varnel.ini";
 
-std::string FolderOf(std::string_view Path) {
+std::string FolderOf(std::string_view Path)
+{
     const size_t Slash = Path.rfind('/');
     if (Slash == std::string_view::npos)
         return ".";
@@ -24,20 +25,23 @@ std::string FolderOf(std::string_view Path) {
 }
 
 // Anything at the path counts, a link that leads nowhere included: the save writes through it.
-bool Exists(const std::string& Path) {
+bool Exists(const std::string& Path)
+{
     struct stat Status {};
     return ::lstat(Path.c_str(), &Status) == 0;
 }
 
 // Judged for the effective user, the one a save runs as.
-bool IsWritableFolder(const std::string& Folder) {
+bool IsWritableFolder(const std::string& Folder)
+{
     return ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool IsAbsolute(const std::optional<std::string>& Path) { return Path && !Path->empty() && (*Path)[0] == '/'; }
 
 // The XDG config folder, or nothing when neither it nor a home folder is known.
-std::optional<std::string> ConfigHome(const TSettingsEnvironment& Environment) {
+std::optional<std::string> ConfigHome(const TSettingsEnvironment& Environment)
+{
     if (IsAbsolute(Environment.XdgConfigHome))
         return Environment.XdgConfigHome;
     if (IsAbsolute(Environment.Home))
@@ -45,13 +49,15 @@ std::optional<std::string> ConfigHome(const TSettingsEnvironment& Environment) {
     return std::nullopt;
 }
 
-std::optional<std::string> Variable(const char* Name) {
+std::optional<std::string> Variable(const char* Name)
+{
     const char* Value = std::getenv(Name);
     return Value ? std::optional<std::string>(Value) : std::nullopt;
 }
 
 // HOME, or the home folder of the password database where HOME is not set.
-std::optional<std::string> HomeFolder() {
+std::optional<std::string> HomeFolder()
+{
     if (std::optional<std::string> Home = Variable("HOME"))
         return Home;
     std::vector<char> Buffer(16384);
@@ -64,7 +70,8 @@ std::optional<std::string> HomeFolder() {
 
 }  // namespace
 
-std::string SettingsFilePath(std::string_view ExecutablePath, const TSettingsEnvironment& Environment) {
+std::string SettingsFilePath(std::string_view ExecutablePath, const TSettingsEnvironment& Environment)
+{
     std::string Beside = IniFileName(ExecutablePath);
     if (Exists(Beside) || IsWritableFolder(FolderOf(Beside)))
         return Beside;
@@ -76,14 +83,16 @@ std::string SettingsFilePath(std::string_view ExecutablePath, const TSettingsEnv
 
 TSettingsEnvironment ProcessSettingsEnvironment() { return {Variable("XDG_CONFIG_HOME"), HomeFolder()}; }
 
-std::string SettingsFilePath(std::string_view ExecutablePath) {
+std::string SettingsFilePath(std::string_view ExecutablePath)
+{
     const std::string Path = SettingsFilePath(ExecutablePath, ProcessSettingsEnvironment());
     if (Path != IniFileName(ExecutablePath))
         MakeSettingsFolder(Path);
     return Path;
 }
 
-bool MakeSettingsFolder(std::string_view SettingsPath) {
+bool MakeSettingsFolder(std::string_view SettingsPath)
+{
     const std::string Folder = FolderOf(SettingsPath);
     struct stat Status {};
     if (::stat(Folder.c_str(), &Status) == 0)

@@ -26,6 +26,5 @@ bool ThemesInEffect(const QString& StyleName, const QColor& WindowColor, const Q
 bool ThemesInEffect(const QWidget& Window)
 {
     const QPalette& Palette = Window.palette();
-    return ThemesInEffect(Window.style()->name(), Palette.color(QPalette::Window),
-                          Palette.color(QPalette::WindowText));
+    return ThemesInEffect(Window.style()->name(), Palette.color(QPalette::Window), Palette.color(QPalette::WindowText));
 }

@@ -102,12 +102,9 @@ public:
             return QProxyStyle::pixelMetric(Metric, Option, Widget);
         switch (Metric) {
         case PM_SliderThickness:
-        case PM_SliderControlThickness:
-            return Track->ThumbLength();
-        case PM_SliderLength:
-            return Track->ThumbLength() / 2 | 1;  // odd, so that the thumb has a middle pixel
-        default:
-            return QProxyStyle::pixelMetric(Metric, Option, Widget);
+        case PM_SliderControlThickness: return Track->ThumbLength();
+        case PM_SliderLength: return Track->ThumbLength() / 2 | 1;  // odd, so that the thumb has a middle pixel
+        default: return QProxyStyle::pixelMetric(Metric, Option, Widget);
         }
     }
 
@@ -202,28 +199,14 @@ void TTrackBar::keyPressEvent(QKeyEvent* Event)
 {
     switch (Event->key()) {
     case Qt::Key_Left:
-    case Qt::Key_Up:
-        SetPosition(Position() - 1);
-        break;
+    case Qt::Key_Up: SetPosition(Position() - 1); break;
     case Qt::Key_Right:
-    case Qt::Key_Down:
-        SetPosition(Position() + 1);
-        break;
-    case Qt::Key_PageUp:
-        SetPosition(Position() - PageSize());
-        break;
-    case Qt::Key_PageDown:
-        SetPosition(Position() + PageSize());
-        break;
-    case Qt::Key_Home:
-        SetPosition(Min());
-        break;
-    case Qt::Key_End:
-        SetPosition(Max());
-        break;
-    default:
-        QSlider::keyPressEvent(Event);
-        return;
+    case Qt::Key_Down: SetPosition(Position() + 1); break;
+    case Qt::Key_PageUp: SetPosition(Position() - PageSize()); break;
+    case Qt::Key_PageDown: SetPosition(Position() + PageSize()); break;
+    case Qt::Key_Home: SetPosition(Min()); break;
+    case Qt::Key_End: SetPosition(Max()); break;
+    default: QSlider::keyPressEvent(Event); return;
     }
     Event->accept();
 }
@@ -563,8 +546,8 @@ void EnableControls(std::initializer_list<QWidget*> Controls, bool Enabled)
 
 TForm::TForm(QWidget* Parent) : QWidget(Parent)
 {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // The whole client area is painted here, by the background hook or with the button face.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -649,16 +632,11 @@ bool TForm::event(QEvent* Event)
 {
     const bool Result = QWidget::event(Event);
     switch (Event->type()) {
-    case QEvent::ApplicationPaletteChange:
-        FormSysColorChange();
-        break;
+    case QEvent::ApplicationPaletteChange: FormSysColorChange(); break;
     case QEvent::Show:
     case QEvent::Move:
-    case QEvent::Resize:
-        NoticeFrame();
-        break;
-    default:
-        break;
+    case QEvent::Resize: NoticeFrame(); break;
+    default: break;
     }
     return Result;
 }

@@ -282,8 +282,8 @@ inline constexpr int DesignFontPixels = 11;
 inline constexpr int DesignFontTextHeight = 13;
 
 // A top-level window with a fixed single border, a system menu, a minimize and a close box, and no maximize
-// box. The hooks below stand for the window's events; the background is painted by FormEraseBackground or, when that declines, filled with the
-// button-face colour.
+// box. The hooks below stand for the window's events; the background is painted by FormEraseBackground or, when that
+// declines, filled with the button-face colour.
 class TForm : public QWidget {
     Q_OBJECT
 

@@ -111,8 +111,8 @@ QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, 
     const bool Kilo = Frequency >= KHzTitleFrom;
     const double Value = Kilo ? Frequency / HzPerKHz : Frequency;
     const int Decimals = std::max(0, -FracDigits(TitleDigits, Value));
-    return StatusFormat().arg(Fixed(Value, Decimals, Separator), UnitWords[Kilo ? 1 : 0],
-                              Fixed(Level, 1, Separator), BaseCaption);
+    return StatusFormat().arg(Fixed(Value, Decimals, Separator), UnitWords[Kilo ? 1 : 0], Fixed(Level, 1, Separator),
+                              BaseCaption);
 }
 
 QString ModeText(const TPCMFormat& Mode, char Separator)

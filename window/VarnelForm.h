@@ -139,7 +139,7 @@ private:
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::string SettingsPath;
-    std::string SavedDeviceName;  // the settings' device, for the device list
+    std::string SavedDeviceName;     // the settings' device, for the device list
     std::optional<int32_t> StoredX;  // the settings' window position, placed again once the frame is known
     std::optional<int32_t> StoredY;
     std::unique_ptr<TSetupForm> SetupForm;  // made at the first Setup click, kept hidden between openings

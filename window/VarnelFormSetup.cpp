@@ -25,8 +25,8 @@ TSetupForm::TSetupForm(QWidget* Parent) : TForm(Parent), ui(std::make_unique<Ui:
 {
     ui->setupUi(this);
     // A dialog border: a close box, no minimize or maximize box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     ApplyDesignFont(DesignFontPixels, DesignFontTextHeight);
     ConnectHandlers();
@@ -102,6 +102,6 @@ void TSetupForm::ButtonDefaultClick()
     const char Separator = LocaleDecimalSeparator();
     const TPCMFormats Defaults = StrToPCMFormats(DefaultPCMFormats, '.');
     ui->EditFormats->SetText(QString::fromStdString(PCMFormatsToStr(Defaults, Separator)));
-    ui->TrackLatency->SetPosition(0);  // clamped to the minimum, 50
+    ui->TrackLatency->SetPosition(0);    // clamped to the minimum, 50
     ui->TrackPrebuffer->SetPosition(0);  // clamped to the minimum, 500
 }

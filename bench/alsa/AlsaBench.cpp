@@ -139,16 +139,18 @@ bool RegisterPeers()
         return false;
     const std::string Pcm = BenchPcm();
     // play takes ALSA, not its PulseAudio driver, so that it goes the same way as Varnel.
-    benchmark::RegisterBenchmark("BM_PeerPlaysTone/sox_play", BM_PeerPlaysTone,
-                                 std::vector<std::string>{"play", "-q", "-n", "-c", "2", "-r", "48000", "-b", "16",
-                                                          "synth", "sine", "1000"},
-                                 std::vector<std::string>{"AUDIODRIVER=alsa", "AUDIODEV=" + Pcm})
-        ->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_PeerPlaysTone/speaker_test", BM_PeerPlaysTone,
-                                 std::vector<std::string>{"speaker-test", "-t", "sine", "-f", "1000", "-D", Pcm, "-c",
-                                                          "2", "-r", "48000"},
-                                 std::vector<std::string>{})
-        ->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark(
+        "BM_PeerPlaysTone/sox_play", BM_PeerPlaysTone,
+        std::vector<std::string>{"play", "-q", "-n", "-c", "2", "-r", "48000", "-b", "16", "synth", "sine", "1000"},
+        std::vector<std::string>{"AUDIODRIVER=alsa", "AUDIODEV=" + Pcm})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark(
+        "BM_PeerPlaysTone/speaker_test", BM_PeerPlaysTone,
+        std::vector<std::string>{"speaker-test", "-t", "sine", "-f", "1000", "-D", Pcm, "-c", "2", "-r", "48000"},
+        std::vector<std::string>{})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     return true;
 }
 const bool PeersRegistered = RegisterPeers();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int ClientWidth = 646;   // pixels, the main window's designed client size
+constexpr int ClientWidth = 646;  // pixels, the main window's designed client size
 constexpr int ClientHeight = 240;
 
 class TBenchControl : public TArtControl {

@@ -53,8 +53,8 @@ std::vector<std::string> CapsNames(TAlsaWaveOut& Driver)
 TEST(AlsaDeviceList, HintedPcmsDefaultFirstNullLastTheOthersInHintOrder)
 {
     TAlsaWaveOut Driver;
-    EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"default", "varnel_null", "varnel_capture",
-                                                             "varnel_fixed", LongName0, LongName1, "null"}));
+    EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"default", "varnel_null", "varnel_capture", "varnel_fixed",
+                                                             LongName0, LongName1, "null"}));
 }
 
 TEST(AlsaDeviceList, HintedPcmsCarryTheirDescriptions)
@@ -146,15 +146,33 @@ const TQueryCase QueryCases[] = {
     {"Plain8Bit11kMono", WaveFormatOf({8, 11025, 1}), true},
     {"Extensible24Bit96kStereo", WaveFormatOf({24, 96000, 2}), true},
     {"Extensible32Bit192kMono", WaveFormatOf({32, 192000, 1}), true},
-    {"TwelveBits", Changed({16, 48000, 2}, [](auto& F) { F.Format.wBitsPerSample = 12; F.Format.nBlockAlign = 3;
-                                                         F.Format.nAvgBytesPerSec = 144000; }), false},
-    {"FloatTag", Changed({32, 48000, 2}, [](auto& F) { F.Format.wFormatTag = 3; F.Format.cbSize = 0; }), false},
+    {"TwelveBits",
+     Changed({16, 48000, 2},
+             [](auto& F) {
+                 F.Format.wBitsPerSample = 12;
+                 F.Format.nBlockAlign = 3;
+                 F.Format.nAvgBytesPerSec = 144000;
+             }),
+     false},
+    {"FloatTag",
+     Changed({32, 48000, 2},
+             [](auto& F) {
+                 F.Format.wFormatTag = 3;
+                 F.Format.cbSize = 0;
+             }),
+     false},
     {"ExtensibleFloat", Changed({32, 48000, 2}, [](auto& F) { F.SubFormat.Data1 = 3; }), false},
     {"ExtensibleWithoutExtension", Changed({24, 48000, 2}, [](auto& F) { F.Format.cbSize = 0; }), false},
     {"ExtensibleValidBitsDiffer", Changed({32, 48000, 2}, [](auto& F) { F.Samples.wValidBitsPerSample = 24; }), false},
     {"BlockAlignDisagrees", Changed({16, 48000, 2}, [](auto& F) { F.Format.nBlockAlign = 2; }), false},
-    {"NoChannels", Changed({16, 48000, 2}, [](auto& F) { F.Format.nChannels = 0; F.Format.nBlockAlign = 0;
-                                                       F.Format.nAvgBytesPerSec = 0; }), false},
+    {"NoChannels",
+     Changed({16, 48000, 2},
+             [](auto& F) {
+                 F.Format.nChannels = 0;
+                 F.Format.nBlockAlign = 0;
+                 F.Format.nAvgBytesPerSec = 0;
+             }),
+     false},
 };
 
 class AlsaQueryTest : public testing::TestWithParam<TQueryCase> {};
@@ -213,8 +231,8 @@ TEST(AlsaRescan, OpenDevicePlaysOn)
     const auto Format = WaveFormatOf({16, 48000, 2});
     TDoneLog Log;
     HWAVEOUT Handle = nullptr;
-    ASSERT_EQ(Driver.Open(&Handle, 0, &Format.Format, reinterpret_cast<DWORD_PTR>(&TDoneLog::Callback),
-                          Log.Instance(), CALLBACK_FUNCTION),
+    ASSERT_EQ(Driver.Open(&Handle, 0, &Format.Format, reinterpret_cast<DWORD_PTR>(&TDoneLog::Callback), Log.Instance(),
+                          CALLBACK_FUNCTION),
               MMSYSERR_NOERROR);
     Driver.Rescan();
     TBlock Block(4800, 1);

@@ -25,7 +25,10 @@ protected:
         Engine.SetMode({16, 48000, 2});
     }
 
-    TRingSize Ring() const { return RingSize(Engine.PreBuffer(), Engine.Latency(), WaveFormatOf(Engine.Mode()).Format); }
+    TRingSize Ring() const
+    {
+        return RingSize(Engine.PreBuffer(), Engine.Latency(), WaveFormatOf(Engine.Mode()).Format);
+    }
 
     // Plays until the capture holds Bytes (or a hang meets the deadline), then stops; the size of the capture
     // when the stop was asked for.

@@ -55,7 +55,8 @@ struct TOrderCase {
 void PrintTo(const TOrderCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TOrderCase OrderCases[] = {
-    {"AsAlsaHintsOnADesktop", {"null", "pulse", "default", "hw:CARD=PCH,DEV=0"},
+    {"AsAlsaHintsOnADesktop",
+     {"null", "pulse", "default", "hw:CARD=PCH,DEV=0"},
      {"default", "pulse", "hw:CARD=PCH,DEV=0", "null"}},
     {"WithoutDefault", {"null", "pulse", "sysdefault"}, {"pulse", "sysdefault", "null"}},
     {"WithoutNull", {"b", "default", "a"}, {"default", "b", "a"}},

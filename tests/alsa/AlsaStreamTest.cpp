@@ -26,7 +26,10 @@ constexpr auto DevicePeriod = 50ms;
 // The worker sleeps once a period (for the clock, or on a device that blocks); more would be polling.
 constexpr double WakeupsPerPeriodBound = 2;
 
-double SecondsSince(steady_clock::time_point Start) { return std::chrono::duration<double>(steady_clock::now() - Start).count(); }
+double SecondsSince(steady_clock::time_point Start)
+{
+    return std::chrono::duration<double>(steady_clock::now() - Start).count();
+}
 
 class AlsaStreamTest : public testing::Test {
 protected:

@@ -99,11 +99,10 @@ TEST_P(AlsaModeLabel, NamesWhatTheCardReceives)
     EXPECT_EQ(ModeLabel(), GetParam().Label);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, AlsaModeLabel,
-                         testing::Values(TLabelCase{"DefaultList", "24/96; 16/48; 16/44.1; 16/48 m",
-                                                    "16-bit, 48 kHz, stereo"},
-                                         TLabelCase{"NothingTheCardPlays", "24/48; 32/48 m; 8/48 m; 16/48 m; 16/44.1",
-                                                    "Unknown mode."}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AlsaModeLabel,
+    testing::Values(TLabelCase{"DefaultList", "24/96; 16/48; 16/44.1; 16/48 m", "16-bit, 48 kHz, stereo"},
+                    TLabelCase{"NothingTheCardPlays", "24/48; 32/48 m; 8/48 m; 16/48 m; 16/44.1", "Unknown mode."}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

@@ -106,7 +106,7 @@ struct TColsCase {
 };
 
 constexpr TColsCase ColsCases[] = {
-    {"Zero", 0, 1, false},   {"Eleven", 11, 1, false}, {"Negative", -3, 1, false},
+    {"Zero", 0, 1, false},    {"Eleven", 11, 1, false}, {"Negative", -3, 1, false},
     {"Current", 1, 1, false}, {"Two", 2, 2, true},      {"Ten", 10, 10, true},
 };
 
@@ -243,10 +243,7 @@ struct TPaintCase {
     std::vector<TTile> Tiles;
 };
 
-void PrintTo(const TPaintCase& Case, std::ostream* Out)
-{
-    *Out << Case.Name;
-}
+void PrintTo(const TPaintCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class BackArtPaintTest : public BackArtTest, public testing::WithParamInterface<TPaintCase> {};
 

@@ -7,15 +7,9 @@ namespace {
 bool FailArrays = false;
 }
 
-TFailingArrays::TFailingArrays()
-{
-    FailArrays = true;
-}
+TFailingArrays::TFailingArrays() { FailArrays = true; }
 
-TFailingArrays::~TFailingArrays()
-{
-    FailArrays = false;
-}
+TFailingArrays::~TFailingArrays() { FailArrays = false; }
 
 // Otherwise it behaves as the standard one: the throwing form's memory, nullptr instead of bad_alloc.
 void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept

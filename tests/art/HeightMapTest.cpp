@@ -148,10 +148,7 @@ struct TTorusCase {
     uint32_t Seed;
 };
 
-void PrintTo(const TTorusCase& Case, std::ostream* Out)
-{
-    *Out << Case.Name;
-}
+void PrintTo(const TTorusCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class HeightMapTorusTest : public testing::TestWithParam<TTorusCase> {};
 

@@ -14,8 +14,14 @@ struct TDraw {
 
 // Worked out apart from the code: state × 134775813 + 1 mod 2^32, value = state × 1000 div 2^32.
 constexpr TDraw FirstDrawsFromZero[] = {
-    {1u, 0}, {134775814u, 31}, {3698175007u, 861}, {870078620u, 202},
-    {1172187917u, 272}, {2884733762u, 671}, {1368768587u, 318}, {694906232u, 161},
+    {1u, 0},
+    {134775814u, 31},
+    {3698175007u, 861},
+    {870078620u, 202},
+    {1172187917u, 272},
+    {2884733762u, 671},
+    {1368768587u, 318},
+    {694906232u, 161},
 };
 
 TEST(RandomTest, FirstDrawsFromSeedZero)

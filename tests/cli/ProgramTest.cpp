@@ -56,10 +56,20 @@ std::string Number(double Value)
 
 std::vector<std::string> ToneArgs(const TTone& Tone)
 {
-    return {"--mode", PCMFormatsToStr({Tone.Mode}, '.'),
-            "--frequency", Number(Tone.Frequency), "--level0", Number(Tone.Level0), "--level1", Number(Tone.Level1),
-            "--phase-difference", std::to_string(Tone.PhaseDifference), "--latency", std::to_string(Tone.Latency),
-            "--duration", Number(Tone.Duration)};
+    return {"--mode",
+            PCMFormatsToStr({Tone.Mode}, '.'),
+            "--frequency",
+            Number(Tone.Frequency),
+            "--level0",
+            Number(Tone.Level0),
+            "--level1",
+            Number(Tone.Level1),
+            "--phase-difference",
+            std::to_string(Tone.PhaseDifference),
+            "--latency",
+            std::to_string(Tone.Latency),
+            "--duration",
+            Number(Tone.Duration)};
 }
 
 // An engine set as the program sets it; a mono mode links the levels and drops the phase difference, as Power does.
@@ -120,7 +130,8 @@ testing::AssertionResult IsWav(const std::vector<char>& File, const TPCMFormat& 
     for (size_t I = 0; I < Fields.size(); ++I)
         if (Fields[I].first != Fields[I].second)
             return testing::AssertionFailure() << "header field " << I << " is " << Fields[I].first;
-    if (Text(File, 0) != "RIFF" || Text(File, 8) != "WAVE" || Text(File, 12) != "fmt " || Text(File, DataAt - 8) != "data")
+    if (Text(File, 0) != "RIFF" || Text(File, 8) != "WAVE" || Text(File, 12) != "fmt "
+        || Text(File, DataAt - 8) != "data")
         return testing::AssertionFailure() << "chunk names";
     if (Extensible) {
         static const char SubFormat[] = "\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
@@ -201,9 +212,8 @@ TEST_P(RenderedFile, HoldsPowersBuffersInAWavOfTheMode)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RenderedFile,
                          testing::Values(TPCMFormat{8, 22050, 1}, TPCMFormat{8, 44100, 2}, TPCMFormat{16, 44100, 1},
-                                         TPCMFormat{16, 48000, 2}, TPCMFormat{24, 96000, 1},
-                                         TPCMFormat{24, 96000, 2}, TPCMFormat{32, 48000, 1},
-                                         TPCMFormat{32, 192000, 2}),
+                                         TPCMFormat{16, 48000, 2}, TPCMFormat{24, 96000, 1}, TPCMFormat{24, 96000, 2},
+                                         TPCMFormat{32, 48000, 1}, TPCMFormat{32, 192000, 2}),
                          [](const auto& Info) { return LayoutName(Info.param); });
 
 TEST_F(ProgramTest, RenderToStandardOutputStreamsTheSameWav)
@@ -391,8 +401,7 @@ TEST_F(ProgramTest, PlayGlidesOutOnSigterm)
 TEST_F(ProgramTest, PlayForADurationEndsByItself)
 {
     const auto Capture = Out.File("played.raw");
-    const TChildResult Result = Run({"--play", "--device", "varnel_cli_capture", "--mode", "8/8", "--duration",
-                                     "0.3"},
+    const TChildResult Result = Run({"--play", "--device", "varnel_cli_capture", "--mode", "8/8", "--duration", "0.3"},
                                     {{"VARNEL_TEST_CAPTURE=" + Capture.string()}});
     EXPECT_EQ(Result.Status, 0) << Result.Err;
     const TTone Tone{{8, 8000, 2}, 1000, -12, -12, 0, 50, 0.3};

@@ -26,10 +26,13 @@ std::vector<char> Rendered(const TVarnel& Engine, const TRenderPlan& Plan, unsig
 {
     std::vector<char> Bytes;
     const std::atomic<bool> Stop{false};
-    const bool Done = RenderTone(Engine, Plan, Threads, [&](const char* Data, size_t Count) {
-        Bytes.insert(Bytes.end(), Data, Data + Count);
-        return true;
-    }, Stop);
+    const bool Done = RenderTone(
+        Engine, Plan, Threads,
+        [&](const char* Data, size_t Count) {
+            Bytes.insert(Bytes.end(), Data, Data + Count);
+            return true;
+        },
+        Stop);
     EXPECT_TRUE(Done);
     return Bytes;
 }
@@ -79,12 +82,14 @@ TEST_F(ToneRender, RefusingSinkOrStopFlagEndsIt)
     const TRenderPlan Plan = PlanRender(Engine, 60);
     size_t Calls = 0;
     const std::atomic<bool> Running{false};
-    EXPECT_FALSE(RenderTone(Engine, Plan, 2, [&](const char*, size_t) { return ++Calls < 2; }, Running));
+    EXPECT_FALSE(RenderTone(
+        Engine, Plan, 2, [&](const char*, size_t) { return ++Calls < 2; }, Running));
     EXPECT_EQ(Calls, 2u);
 
     Calls = 0;
     const std::atomic<bool> Stopped{true};
-    EXPECT_FALSE(RenderTone(Engine, Plan, 2, [&](const char*, size_t) { return ++Calls > 0; }, Stopped));
+    EXPECT_FALSE(RenderTone(
+        Engine, Plan, 2, [&](const char*, size_t) { return ++Calls > 0; }, Stopped));
     EXPECT_EQ(Calls, 0u);
 }
 

@@ -1,8 +1,8 @@
 // The program as a child process: SIGTERM, SIGINT and SIGHUP close its window as a close request does, which saves.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

@@ -110,9 +110,10 @@ TEST_P(StrayLoss, IsNotReported)
     Start(Mode);
     const HWAVEOUT Handle = Engine->WaveOut();
     int OtherStream = 0;
-    if (GetParam().AfterStop) Engine->SetActive(false);
-    TVarnel::WaveOutCallback(GetParam().OtherHandle ? reinterpret_cast<HWAVEOUT>(&OtherStream) : Handle,
-                             WOM_DEVICELOST, reinterpret_cast<DWORD_PTR>(Engine.get()), 0, 0);
+    if (GetParam().AfterStop)
+        Engine->SetActive(false);
+    TVarnel::WaveOutCallback(GetParam().OtherHandle ? reinterpret_cast<HWAVEOUT>(&OtherStream) : Handle, WOM_DEVICELOST,
+                             reinterpret_cast<DWORD_PTR>(Engine.get()), 0, 0);
     EXPECT_EQ(Reports.load(), 0);
     EXPECT_FALSE(Engine->OutputLost());
 }
@@ -136,7 +137,8 @@ class RefusedAtStart : public OutputLoss, public testing::WithParamInterface<TRe
 // the buffer that really plays would be rendered anew under the device.
 TEST_P(RefusedAtStart, LeavesTheChainAndTheRingPlaysOn)
 {
-    if (GetParam().StallingWrite > 0) Sim.CompleteDuringWrite(GetParam().StallingWrite, 1);
+    if (GetParam().StallingWrite > 0)
+        Sim.CompleteDuringWrite(GetParam().StallingWrite, 1);
     Sim.FailWrites(1, GetParam().PassedWrites);
     Start(Mode);
     EXPECT_EQ(Sim.Queued().size(), RingBuffers - 1);

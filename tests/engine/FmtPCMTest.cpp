@@ -20,7 +20,9 @@ struct TParseCase {
 };
 
 const TParseCase ParseCases[] = {
-    {"Default", "24/96; 16/48; 16/44.1; 16/48 m", '.',
+    {"Default",
+     "24/96; 16/48; 16/44.1; 16/48 m",
+     '.',
      {Stereo(24, 96000), Stereo(16, 48000), Stereo(16, 44100), Mono(16, 48000)}},
     {"Empty", "", '.', {}},
     {"NoSlash", "16 48; 24;;", '.', {}},
@@ -75,7 +77,9 @@ struct TPrintCase {
 };
 
 const TPrintCase PrintCases[] = {
-    {"Default", {Stereo(24, 96000), Stereo(16, 48000), Stereo(16, 44100), Mono(16, 48000)}, '.',
+    {"Default",
+     {Stereo(24, 96000), Stereo(16, 48000), Stereo(16, 44100), Mono(16, 48000)},
+     '.',
      "24/96; 16/48; 16/44.1; 16/48 m"},
     {"Empty", {}, '.', ""},
     {"ThousandthsOfKHz", {Stereo(8, 11025), Stereo(16, 22050), Stereo(16, 1001)}, '.', "8/11.025; 16/22.05; 16/1.001"},
@@ -168,12 +172,13 @@ TEST(FormatCapsBit, MapsStandardModesOnly)
         TPCMFormat Mode;
         int Bit;
     } Cases[] = {
-        {Mono(8, 11025), 0},     {Stereo(16, 11025), 3}, {Stereo(16, 44100), 11}, {Mono(16, 48000), 14},
-        {Mono(8, 96000), 16},    {Stereo(16, 96000), 19}, {Stereo(24, 48000), -1}, {Stereo(16, 32000), -1},
-        {{16, 44100, 3}, -1},    {{8, 22050, 0}, -1},
+        {Mono(8, 11025), 0},  {Stereo(16, 11025), 3},  {Stereo(16, 44100), 11}, {Mono(16, 48000), 14},
+        {Mono(8, 96000), 16}, {Stereo(16, 96000), 19}, {Stereo(24, 48000), -1}, {Stereo(16, 32000), -1},
+        {{16, 44100, 3}, -1}, {{8, 22050, 0}, -1},
     };
     for (const auto& Case : Cases)
-        EXPECT_EQ(FormatCapsBit(Case.Mode), Case.Bit) << Case.Mode.Bits << "/" << Case.Mode.Rate << "x" << Case.Mode.Channels;
+        EXPECT_EQ(FormatCapsBit(Case.Mode), Case.Bit)
+            << Case.Mode.Bits << "/" << Case.Mode.Rate << "x" << Case.Mode.Channels;
 }
 
 // Device 0 lists 16/44.1 stereo in its capabilities and plays 24/96 stereo when asked.

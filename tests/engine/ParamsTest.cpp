@@ -78,7 +78,8 @@ TEST(CombineLevels, IsTheLevelOfTheMeanAmplitude)
     const struct {
         double A, B, Expected;
     } Cases[] = {{0, -114, -5.99998}, {-114, 0, -5.99998}, {-6, -12, -8.49022}, {-12, -6, -8.49022}, {-20, -20, -20}};
-    for (const auto& Case : Cases) EXPECT_NEAR(CombineLevels(Case.A, Case.B), Case.Expected, LevelTolerance);
+    for (const auto& Case : Cases)
+        EXPECT_NEAR(CombineLevels(Case.A, Case.B), Case.Expected, LevelTolerance);
 }
 
 struct TFlagCase {
@@ -98,7 +99,11 @@ const TFlagCase FlagCases[] = {
     {"SetLatency", [](TVarnel& E) { E.SetLatency(0.1); }, false, false},
     {"SetPreBuffer", [](TVarnel& E) { E.SetPreBuffer(1); }, false, false},
     {"SelectDevice", [](TVarnel& E) { E.SelectDevice(1); }, false, false},
-    {"SetMode", [](TVarnel& E) { E.SetMode({16, 48000, 2}); }, false, false},
+    {"SetMode",
+     [](TVarnel& E) {
+         E.SetMode({16, 48000, 2});
+     },
+     false, false},
 };
 
 class ParamsChangedRule : public SimEngineTest, public testing::WithParamInterface<TFlagCase> {};

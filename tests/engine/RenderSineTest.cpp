@@ -39,8 +39,12 @@ void Apply(TVarnel& Engine, const TTone& Tone)
 TRenderState SteadyState(const TTone& Tone)
 {
     const double Half = Tone.Mode.Channels == 2 ? Tone.PhaseDif / 2 : 0;
-    return {0.5, PhaseIncrement(Tone.Mode.Rate, Tone.Frequency), Amplitude(Tone.Mode.Bits, Tone.Level0),
-            Amplitude(Tone.Mode.Bits, Tone.Level1), Tone.PhaseOffset - Half, Tone.PhaseOffset + Half};
+    return {0.5,
+            PhaseIncrement(Tone.Mode.Rate, Tone.Frequency),
+            Amplitude(Tone.Mode.Bits, Tone.Level0),
+            Amplitude(Tone.Mode.Bits, Tone.Level1),
+            Tone.PhaseOffset - Half,
+            Tone.PhaseOffset + Half};
 }
 
 size_t FrameBytes(const TPCMFormat& Mode) { return static_cast<size_t>(Mode.Channels * Mode.Bits / 8); }
@@ -63,7 +67,8 @@ std::vector<int32_t> Samples(const std::vector<uint8_t>& Bytes, int32_t Bits)
             continue;
         }
         uint32_t Value = 0;
-        for (size_t I = 0; I < Width; ++I) Value |= uint32_t{Bytes[At + I]} << (8 * I);
+        for (size_t I = 0; I < Width; ++I)
+            Value |= uint32_t{Bytes[At + I]} << (8 * I);
         const int Unused = 32 - Bits;
         Result.push_back(static_cast<int32_t>(Value << Unused) >> Unused);
     }
@@ -186,7 +191,8 @@ TEST(RenderSineStereo, PhaseDifPiNegatesChannel1)
     TRenderState State{};
     Render(Engine, 480, State);  // the glide from silence
     const std::vector<int32_t> Rendered = Samples(Render(Engine, 480, State), 16);
-    for (size_t I = 0; I < Rendered.size(); I += 2) ASSERT_LE(std::abs(Rendered[I] + Rendered[I + 1]), 1) << I;
+    for (size_t I = 0; I < Rendered.size(); I += 2)
+        ASSERT_LE(std::abs(Rendered[I] + Rendered[I + 1]), 1) << I;
 }
 
 TEST(RenderSineMono, PhaseDifIsIgnored)
@@ -226,7 +232,8 @@ TEST(RenderSinePhase, AboveTheRateGrowsAndKeepsSamples)
     const std::vector<int32_t> Rendered = Samples(Render(Engine, 100, State), 16);
     EXPECT_NEAR(State.Phase, 100 * Pi / 2, 1e-9);
     const int32_t Expected[] = {0, 32767, 0, -32767};
-    for (size_t K = 0; K < Rendered.size(); ++K) ASSERT_NEAR(Rendered[K], Expected[K % 4], 1) << K;
+    for (size_t K = 0; K < Rendered.size(); ++K)
+        ASSERT_NEAR(Rendered[K], Expected[K % 4], 1) << K;
 }
 
 struct TInvalidLayoutCase {

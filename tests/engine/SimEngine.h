@@ -14,7 +14,8 @@ inline std::vector<TPCMFormat> UsualModes()
     std::vector<TPCMFormat> Modes;
     for (int32_t Bits : {8, 16, 24, 32})
         for (int32_t Rate : {11025, 22050, 44100, 48000, 96000})
-            for (int32_t Channels : {1, 2}) Modes.push_back({Bits, Rate, Channels});
+            for (int32_t Channels : {1, 2})
+                Modes.push_back({Bits, Rate, Channels});
     return Modes;
 }
 
@@ -22,7 +23,8 @@ inline std::vector<TPCMFormat> UsualModes()
 inline std::vector<DWORD_PTR> QueuedIndexes(const TSimWaveOut& Sim)
 {
     std::vector<DWORD_PTR> Indexes;
-    for (const WAVEHDR* Header : Sim.Queued()) Indexes.push_back(Header->dwUser);
+    for (const WAVEHDR* Header : Sim.Queued())
+        Indexes.push_back(Header->dwUser);
     return Indexes;
 }
 
@@ -32,7 +34,8 @@ inline std::vector<DWORD_PTR> ChainIndexes(const TVarnel& Engine, const TSimWave
 {
     std::vector<DWORD_PTR> Indexes;
     const std::vector<WAVEHDR*> Queued = Sim.Queued();
-    if (Queued.empty()) return Indexes;
+    if (Queued.empty())
+        return Indexes;
     const TWaveBuffer* Buffer = &Engine.Buffers()[Queued.front()->dwUser];
     for (; Buffer && Indexes.size() <= 2 * Engine.Buffers().size(); Buffer = Buffer->Next)
         Indexes.push_back(Buffer->Header.dwUser);
@@ -41,7 +44,10 @@ inline std::vector<DWORD_PTR> ChainIndexes(const TVarnel& Engine, const TSimWave
 
 class SimEngineTest : public testing::Test {
 protected:
-    explicit SimEngineTest(TSimPace Pace = TSimPace::Manual) : Sim({{"Sim Out", 0, UsualModes()}, {"Sim Mute", 0, {}}}, Pace) {}
+    explicit SimEngineTest(TSimPace Pace = TSimPace::Manual)
+        : Sim({{"Sim Out", 0, UsualModes()}, {"Sim Mute", 0, {}}}, Pace)
+    {
+    }
 
     // Starts device 0 in Mode; the test fails unless output runs.
     void Start(const TPCMFormat& Mode)

@@ -13,12 +13,16 @@ namespace {
 
 using TBytes = std::vector<char>;
 
-TBytes Data(const TWaveBuffer& Buffer) { return {Buffer.Header.lpData, Buffer.Header.lpData + Buffer.Header.dwBufferLength}; }
+TBytes Data(const TWaveBuffer& Buffer)
+{
+    return {Buffer.Header.lpData, Buffer.Header.lpData + Buffer.Header.dwBufferLength};
+}
 
 std::vector<TBytes> AllData(const TVarnel& Engine)
 {
     std::vector<TBytes> Result;
-    for (const TWaveBuffer& Buffer : Engine.Buffers()) Result.push_back(Data(Buffer));
+    for (const TWaveBuffer& Buffer : Engine.Buffers())
+        Result.push_back(Data(Buffer));
     return Result;
 }
 
@@ -58,7 +62,8 @@ TEST_P(RingSizeTest, QueuedAtStart)
     Engine->SetLatency(GetParam().Latency);
     Start(GetParam().Mode);
     ASSERT_EQ(Engine->Buffers().size(), GetParam().Count);
-    for (const TWaveBuffer& Buffer : Engine->Buffers()) EXPECT_EQ(Buffer.Header.dwBufferLength, GetParam().BufferBytes);
+    for (const TWaveBuffer& Buffer : Engine->Buffers())
+        EXPECT_EQ(Buffer.Header.dwBufferLength, GetParam().BufferBytes);
     EXPECT_EQ(Sim.Queued().size(), GetParam().Count);
 }
 
@@ -153,7 +158,8 @@ TEST_P(StreamRefusal, AfterARunKeepsRecordsWithoutMemory)
     Engine->SetActive(true);
     EXPECT_FALSE(Engine->Active());
     EXPECT_EQ(Engine->Buffers().size(), 10u);
-    for (const TWaveBuffer& Buffer : Engine->Buffers()) EXPECT_EQ(Buffer.Header.lpData, nullptr);
+    for (const TWaveBuffer& Buffer : Engine->Buffers())
+        EXPECT_EQ(Buffer.Header.lpData, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamRefusal, testing::ValuesIn(RefusalCases),
@@ -231,7 +237,8 @@ TEST_F(StreamTurn, UnflaggedCompletionRendersOnlyTheCompletedBuffer)
 
     ASSERT_EQ(Sim.Complete(1), 1u);
     const std::vector<TBytes> After = AllData(*Engine);
-    for (size_t I = 1; I < Count; ++I) EXPECT_TRUE(After[I] == Before[I]) << I;
+    for (size_t I = 1; I < Count; ++I)
+        EXPECT_TRUE(After[I] == Before[I]) << I;
     EXPECT_TRUE(After[0] == TRingAudio(*Engine).Render(2205, Tail));
     EXPECT_EQ(QueuedIndexes(Sim).back(), 0u);
 }
@@ -256,7 +263,8 @@ TEST_P(FlaggedCompletion, RerendersWaitingBuffersInQueueOrder)
     EXPECT_FALSE(Engine->ParamsChanged());
 
     std::vector<DWORD_PTR> Order;
-    for (size_t I = 1; I < Count; ++I) Order.push_back(I);
+    for (size_t I = 1; I < Count; ++I)
+        Order.push_back(I);
     Order.push_back(0);
     ASSERT_EQ(QueuedIndexes(Sim), Order);
 
@@ -269,8 +277,9 @@ TEST_P(FlaggedCompletion, RerendersWaitingBuffersInQueueOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rings, FlaggedCompletion, testing::Values(0.5, 2.0),
-                         [](const auto& Info) { return std::to_string(static_cast<int>(Info.param / 0.25)) + "Buffers"; });
+INSTANTIATE_TEST_SUITE_P(Rings, FlaggedCompletion, testing::Values(0.5, 2.0), [](const auto& Info) {
+    return std::to_string(static_cast<int>(Info.param / 0.25)) + "Buffers";
+});
 
 TEST_F(StreamTurn, FailedWriteDropsThatBufferOnly)
 {
@@ -353,7 +362,8 @@ TEST_P(IgnoredNotification, ChangesNothing)
     WAVEHDR Header = Engine->Buffers()[0].Header;
     TBytes Foreign(Header.dwBufferLength);
     Header.dwUser += Case.IndexShift;
-    if (Case.ForeignData) Header.lpData = Foreign.data();
+    if (Case.ForeignData)
+        Header.lpData = Foreign.data();
     int OtherStream = 0;
     const HWAVEOUT Handle = Case.OtherHandle ? reinterpret_cast<HWAVEOUT>(&OtherStream) : Engine->WaveOut();
     TVarnel::WaveOutCallback(Handle, Case.Message, Case.NullInstance ? 0 : reinterpret_cast<DWORD_PTR>(Engine.get()),

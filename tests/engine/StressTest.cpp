@@ -35,7 +35,8 @@ protected:
 
     void ChangeParameters(int Count)
     {
-        for (int I = 0; I < Count; ++I) ChangeParameter(I);
+        for (int I = 0; I < Count; ++I)
+            ChangeParameter(I);
     }
 };
 
@@ -53,7 +54,8 @@ TEST_F(EngineStress, StressParameterChangesLoseNoBuffer)
     ASSERT_GE(Sim.Completions(), 200u) << "the device stalled";
 
     std::vector<DWORD_PTR> Indexes;
-    for (const WAVEHDR* Header : Sim.Queued()) Indexes.push_back(Header->dwUser);
+    for (const WAVEHDR* Header : Sim.Queued())
+        Indexes.push_back(Header->dwUser);
     std::sort(Indexes.begin(), Indexes.end());
     const std::vector<DWORD_PTR> Ring{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     EXPECT_EQ(Indexes, Ring);

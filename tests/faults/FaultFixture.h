@@ -19,7 +19,6 @@
 
 using namespace std::chrono_literals;
 
-
 class FaultFixture : public MainFormFixture {
 protected:
     // The default ring: 500 ms of pre-buffer in buffers of 50 ms.

@@ -10,7 +10,8 @@ namespace {
 constexpr size_t MaxListText = 1024;  // characters the printed list holds at most
 constexpr std::string_view EntrySeparator = "; ";
 
-bool IsValidMode(const TPCMFormat& Mode) {
+bool IsValidMode(const TPCMFormat& Mode)
+{
     const bool Bits = Mode.Bits == 8 || Mode.Bits == 16 || Mode.Bits == 24 || Mode.Bits == 32;
     // kHz strictly between 1 and 1000, rounded to whole Hz
     const bool Rate = Mode.Rate >= 1000 && Mode.Rate <= 1000000;
@@ -18,7 +19,8 @@ bool IsValidMode(const TPCMFormat& Mode) {
 }
 
 // The descriptor of a parsed mode is self-consistent.
-void CheckWaveFormat(const TPCMFormat& Mode) {
+void CheckWaveFormat(const TPCMFormat& Mode)
+{
     WAVEFORMATEXTENSIBLE Format{};
     MakeWaveFormat(Format, Mode, 0);
     FUZZ_CHECK(Format.Format.nBlockAlign == Mode.Channels * Mode.Bits / 8);
@@ -28,18 +30,21 @@ void CheckWaveFormat(const TPCMFormat& Mode) {
 }
 
 // Length of the whole list printed without a length limit.
-size_t UnlimitedLength(const TPCMFormats& Formats, char Separator) {
+size_t UnlimitedLength(const TPCMFormats& Formats, char Separator)
+{
     size_t Length = 0;
     for (const TPCMFormat& Mode : Formats)
         Length += PCMFormatsToStr({Mode}, Separator).size();
     return Formats.empty() ? 0 : Length + EntrySeparator.size() * (Formats.size() - 1);
 }
 
-bool IsPrefixOf(const TPCMFormats& Prefix, const TPCMFormats& Whole) {
+bool IsPrefixOf(const TPCMFormats& Prefix, const TPCMFormats& Whole)
+{
     return Prefix.size() <= Whole.size() && std::equal(Prefix.begin(), Prefix.end(), Whole.begin());
 }
 
-void CheckRoundTrip(std::string_view Text, char Separator) {
+void CheckRoundTrip(std::string_view Text, char Separator)
+{
     const TPCMFormats Parsed = StrToPCMFormats(Text, Separator);
     for (const TPCMFormat& Mode : Parsed) {
         FUZZ_CHECK(IsValidMode(Mode));
@@ -57,7 +62,8 @@ void CheckRoundTrip(std::string_view Text, char Separator) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
     const std::string_view Text = AsText(Data, Size);
     CheckRoundTrip(Text, '.');
     CheckRoundTrip(Text, ',');

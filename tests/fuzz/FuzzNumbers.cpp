@@ -20,39 +20,42 @@ constexpr double PrintedRelativeTolerance = 6e-15;
 // lies beyond the range, which the readers reject by rule.
 constexpr double LargestPrintable = 1.79769313486231e308;
 
-bool IsNear(double Printed, double Original) {
+bool IsNear(double Printed, double Original)
+{
     return std::fabs(Printed - Original) <= PrintedRelativeTolerance * std::fabs(Original);
 }
 
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 
-std::string_view WithoutLeadingBlanks(std::string_view Text) {
+std::string_view WithoutLeadingBlanks(std::string_view Text)
+{
     while (!Text.empty() && IsBlank(Text.front()))
         Text.remove_prefix(1);
     return Text;
 }
 
 // Plain decimal integers (blanks, sign, digits only) read as their exact value when it fits 32 bits.
-void CheckDecimalInteger(std::string_view Text, std::optional<int32_t> Parsed) {
+void CheckDecimalInteger(std::string_view Text, std::optional<int32_t> Parsed)
+{
     std::string_view Number = WithoutLeadingBlanks(Text);
     const bool Negative = !Number.empty() && Number.front() == '-';
     if (!Number.empty() && (Number.front() == '+' || Number.front() == '-'))
         Number.remove_prefix(1);
-    const bool AllDigits = !Number.empty() && std::all_of(Number.begin(), Number.end(), [](char C) {
-        return C >= '0' && C <= '9';
-    });
+    const bool AllDigits =
+        !Number.empty() && std::all_of(Number.begin(), Number.end(), [](char C) { return C >= '0' && C <= '9'; });
     if (!AllDigits)
         return;
     int64_t Magnitude = 0;
     const auto Result = std::from_chars(Number.data(), Number.data() + Number.size(), Magnitude);
-    const bool Fits = Result.ec == std::errc() &&
-                      (Negative ? Magnitude <= int64_t{1} << 31 : Magnitude <= std::numeric_limits<int32_t>::max());
+    const bool Fits = Result.ec == std::errc()
+                      && (Negative ? Magnitude <= int64_t{1} << 31 : Magnitude <= std::numeric_limits<int32_t>::max());
     FUZZ_CHECK(Parsed.has_value() == Fits);
     if (Fits)
         FUZZ_CHECK(*Parsed == (Negative ? -Magnitude : Magnitude));
 }
 
-void CheckFileInt(std::string_view Text) {
+void CheckFileInt(std::string_view Text)
+{
     const std::optional<int32_t> Parsed = ParseFileInt(Text);
     CheckDecimalInteger(Text, Parsed);
     if (!Parsed)
@@ -61,13 +64,15 @@ void CheckFileInt(std::string_view Text) {
     FUZZ_CHECK(ParseFileInt(FormatInt(*Parsed)) == Parsed);
 }
 
-bool IsFileFloatText(const std::string& Text) {
+bool IsFileFloatText(const std::string& Text)
+{
     return !Text.empty() && Text.find_first_not_of("-0123456789.E") == std::string::npos;
 }
 
 // A value the file read is written as file text that reads back as the same value to fifteen digits, and
 // writing that value again gives the same text. Only values whose fifteen-digit text stays in range count.
-void CheckFileFloat(std::string_view Text) {
+void CheckFileFloat(std::string_view Text)
+{
     const std::optional<double> Parsed = ParseFileFloat(Text);
     if (!Parsed)
         return;
@@ -83,7 +88,8 @@ void CheckFileFloat(std::string_view Text) {
         FUZZ_CHECK(IsNear(*Reread, *Parsed));
 }
 
-std::string WithSeparator(std::string_view Text, char From, char To) {
+std::string WithSeparator(std::string_view Text, char From, char To)
+{
     std::string Swapped(Text);
     std::replace(Swapped.begin(), Swapped.end(), From, To);
     return Swapped;
@@ -91,7 +97,8 @@ std::string WithSeparator(std::string_view Text, char From, char To) {
 
 // The window rule with either separator: the same text under the other separator reads the same, and the
 // window's general and fixed forms read back.
-void CheckWindowFloat(std::string_view Text, char Separator, char Other) {
+void CheckWindowFloat(std::string_view Text, char Separator, char Other)
+{
     const std::optional<double> Parsed = ParseFloat(Text, Separator);
     if (Text.find(Other) == std::string_view::npos)
         FUZZ_CHECK(ParseFloat(WithSeparator(Text, Separator, Other), Other) == Parsed);
@@ -118,7 +125,8 @@ void CheckWindowFloat(std::string_view Text, char Separator, char Other) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
     const std::string_view Text = AsText(Data, Size);
     CheckFileInt(Text);
     CheckFileFloat(Text);

@@ -19,23 +19,28 @@ struct TKey {
 
 // The program's own keys, a spelling in other letter case, and names the program never uses.
 constexpr std::array Keys{
-    TKey{"Visual", "x", false},         TKey{"Visual", "y", false},        TKey{"Visual", "bk_code", false},
-    TKey{"Settings", "device", true},   TKey{"Settings", "freq", true},    TKey{"Settings", "level", true},
-    TKey{"Settings", "level0", false},  TKey{"Settings", "level1", false}, TKey{"Settings", "pha_d", false},
-    TKey{"Setup", "modes", true},       TKey{"Setup", "latency", false},   TKey{"Setup", "pre-buffer", false},
-    TKey{"SETTINGS", "FREQ", true},     TKey{"", "", false},               TKey{"Other", "key", false},
+    TKey{"Visual", "x", false},        TKey{"Visual", "y", false},
+    TKey{"Visual", "bk_code", false},  TKey{"Settings", "device", true},
+    TKey{"Settings", "freq", true},    TKey{"Settings", "level", true},
+    TKey{"Settings", "level0", false}, TKey{"Settings", "level1", false},
+    TKey{"Settings", "pha_d", false},  TKey{"Setup", "modes", true},
+    TKey{"Setup", "latency", false},   TKey{"Setup", "pre-buffer", false},
+    TKey{"SETTINGS", "FREQ", true},    TKey{"", "", false},
+    TKey{"Other", "key", false},
 };
 
 using TValues = std::array<std::optional<std::string>, Keys.size()>;
 
-TValues ReadAll(const TProfileFile& File) {
+TValues ReadAll(const TProfileFile& File)
+{
     TValues Values;
     for (size_t Index = 0; Index < Keys.size(); ++Index)
         Values[Index] = File.ReadString(Keys[Index].Section, Keys[Index].Key);
     return Values;
 }
 
-void CheckReads(const TProfileFile& File, const TValues& Values) {
+void CheckReads(const TProfileFile& File, const TValues& Values)
+{
     for (size_t Index = 0; Index < Keys.size(); ++Index) {
         const TKey& Key = Keys[Index];
         FUZZ_CHECK(File.KeyExists(Key.Section, Key.Key) == Values[Index].has_value());
@@ -49,7 +54,8 @@ void CheckReads(const TProfileFile& File, const TValues& Values) {
 
 // Values the program writes: numbers, a device name with "=" and ",", an empty list, and a broken line that
 // must stay one value.
-void WriteSome(TProfileFile& File) {
+void WriteSome(TProfileFile& File)
+{
     File.WriteString("Settings", "freq", "440");
     File.WriteString("Settings", "device", "hw:CARD=PCH,DEV=0");
     File.WriteString("Setup", "modes", "");
@@ -57,12 +63,14 @@ void WriteSome(TProfileFile& File) {
     File.DeleteKey("Settings", "level");
 }
 
-void CheckUntouched(const TValues& Before, const TValues& After) {
+void CheckUntouched(const TValues& Before, const TValues& After)
+{
     for (size_t Index = 0; Index < Keys.size(); ++Index)
         FUZZ_CHECK(Keys[Index].Written || Before[Index] == After[Index]);
 }
 
-void CheckWritten(const TProfileFile& File) {
+void CheckWritten(const TProfileFile& File)
+{
     FUZZ_CHECK(File.ReadString("Settings", "freq") == "440");
     FUZZ_CHECK(File.ReadString("settings", "DEVICE") == "hw:CARD=PCH,DEV=0");
     FUZZ_CHECK(File.ReadString("Setup", "modes") == "");
@@ -73,7 +81,8 @@ void CheckWritten(const TProfileFile& File) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
     static const std::string Path = ScratchPath("settings.ini");
     const std::string_view Content = AsText(Data, Size);
     WriteWholeFile(Path, Content);

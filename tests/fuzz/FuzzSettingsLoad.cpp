@@ -33,26 +33,29 @@ struct TWindowSettings {
     TPCMFormats Formats;
 };
 
-std::string SelectDevice(const std::string& SavedName) {
+std::string SelectDevice(const std::string& SavedName)
+{
     const bool Listed = std::find(DeviceNames.begin(), DeviceNames.end(), SavedName) != DeviceNames.end();
     return std::string(Listed ? std::string_view(SavedName) : DeviceNames.front());
 }
 
 // Pulls a stored edge into the work area; a window larger than the area aligns to its low edge.
-int32_t ClampEdge(int32_t Edge, int32_t Low, int32_t High, int32_t Size) {
+int32_t ClampEdge(int32_t Edge, int32_t Low, int32_t High, int32_t Size)
+{
     if (Edge < Low)
         Edge = Low;
     return std::min(Edge, std::max(Low, High - Size));
 }
 
-TWindowSettings Load(const TProfileFile& File, TVarnel& Engine) {
+TWindowSettings Load(const TProfileFile& File, TVarnel& Engine)
+{
     TWindowSettings Window;
     const int32_t CentreX = WorkArea.Left + (WorkArea.Right - WorkArea.Left) / 2;
     const int32_t CentreY = WorkArea.Top + (WorkArea.Bottom - WorkArea.Top) / 2;
-    Window.Y = ClampEdge(File.ReadInteger("Visual", "y", CentreY - WindowHeight / 2), WorkArea.Top,
-                         WorkArea.Bottom, WindowHeight);
-    Window.X = ClampEdge(File.ReadInteger("Visual", "x", CentreX - WindowWidth / 2), WorkArea.Left,
-                         WorkArea.Right, WindowWidth);
+    Window.Y = ClampEdge(File.ReadInteger("Visual", "y", CentreY - WindowHeight / 2), WorkArea.Top, WorkArea.Bottom,
+                         WindowHeight);
+    Window.X = ClampEdge(File.ReadInteger("Visual", "x", CentreX - WindowWidth / 2), WorkArea.Left, WorkArea.Right,
+                         WindowWidth);
     Window.BkCode = File.ReadInteger("Visual", "bk_code", TickCount);
     Window.Linked = File.KeyExists("Settings", "level");
     Engine.SetFrequency(File.ReadFloat("Settings", "freq", Engine.Frequency()));
@@ -74,7 +77,8 @@ TWindowSettings Load(const TProfileFile& File, TVarnel& Engine) {
 // Seconds to whole milliseconds, halves to even.
 int32_t ToMs(double Seconds) { return static_cast<int32_t>(std::nearbyint(Seconds * 1000)); }
 
-void Save(TProfileFile& File, const TWindowSettings& Window, const TVarnel& Engine) {
+void Save(TProfileFile& File, const TWindowSettings& Window, const TVarnel& Engine)
+{
     File.WriteInteger("Visual", "x", Window.X);
     File.WriteInteger("Visual", "y", Window.Y);
     File.WriteInteger("Visual", "bk_code", Window.BkCode);
@@ -100,15 +104,18 @@ void Save(TProfileFile& File, const TWindowSettings& Window, const TVarnel& Engi
 constexpr double FileRelativeTolerance = 6e-15;
 constexpr double FileAbsoluteTolerance = 1e-300;  // values this small may lose digits as subnormals
 
-bool IsNear(double Reloaded, double Original) {
+bool IsNear(double Reloaded, double Original)
+{
     return std::fabs(Reloaded - Original) <= FileRelativeTolerance * std::fabs(Original) + FileAbsoluteTolerance;
 }
 
-bool InRange(double Value, const TValueRange& Range) {
+bool InRange(double Value, const TValueRange& Range)
+{
     return Value >= static_cast<double>(Range.Min) && Value <= static_cast<double>(Range.Max);
 }
 
-void CheckInRange(const TVarnel& Engine) {
+void CheckInRange(const TVarnel& Engine)
+{
     FUZZ_CHECK(InRange(Engine.Frequency(), FrequencyRange));
     FUZZ_CHECK(InRange(Engine.Level0(), LevelRange));
     FUZZ_CHECK(InRange(Engine.Level1(), LevelRange));
@@ -117,7 +124,8 @@ void CheckInRange(const TVarnel& Engine) {
     FUZZ_CHECK(std::isfinite(Engine.PhaseDif()));
 }
 
-void CheckSameWindow(const TWindowSettings& Reloaded, const TWindowSettings& Saved) {
+void CheckSameWindow(const TWindowSettings& Reloaded, const TWindowSettings& Saved)
+{
     FUZZ_CHECK(Reloaded.X == Saved.X && Reloaded.Y == Saved.Y);
     FUZZ_CHECK(Reloaded.BkCode == Saved.BkCode);
     FUZZ_CHECK(Reloaded.Linked == Saved.Linked);
@@ -127,7 +135,8 @@ void CheckSameWindow(const TWindowSettings& Reloaded, const TWindowSettings& Sav
     FUZZ_CHECK(std::equal(Reloaded.Formats.begin(), Reloaded.Formats.end(), Saved.Formats.begin()));
 }
 
-void CheckSameEngine(const TVarnel& Reloaded, const TVarnel& Saved) {
+void CheckSameEngine(const TVarnel& Reloaded, const TVarnel& Saved)
+{
     FUZZ_CHECK(IsNear(Reloaded.Frequency(), Saved.Frequency()));
     FUZZ_CHECK(IsNear(Reloaded.Level0(), Saved.Level0()));
     FUZZ_CHECK(IsNear(Reloaded.Level1(), Saved.Level1()));
@@ -138,7 +147,8 @@ void CheckSameEngine(const TVarnel& Reloaded, const TVarnel& Saved) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
     static const std::string Path = ScratchPath("varnel.ini");
     const std::string_view Content = AsText(Data, Size);
     WriteWholeFile(Path, Content);

@@ -12,9 +12,7 @@
 #define FUZZ_CHECK(Condition) ((Condition) ? void(0) : FuzzFail(#Condition, __FILE__, __LINE__))
 
 // The fuzz input as text; NUL and any other byte included.
-inline std::string_view AsText(const uint8_t* Data, size_t Size) {
-    return {reinterpret_cast<const char*>(Data), Size};
-}
+inline std::string_view AsText(const uint8_t* Data, size_t Size) { return {reinterpret_cast<const char*>(Data), Size}; }
 
 // A path in a private scratch folder of this process (in memory where /dev/shm exists, since the settings
 // file syncs every save). The folder is removed at exit.

@@ -10,7 +10,10 @@
 #include <vector>
 
 // The PCM of the test configuration that writes what it plays into File.
-inline std::string CaptureName(const std::filesystem::path& File) { return "varnel_capture:FILE=\"" + File.string() + "\""; }
+inline std::string CaptureName(const std::filesystem::path& File)
+{
+    return "varnel_capture:FILE=\"" + File.string() + "\"";
+}
 
 // The whole file; empty when it cannot be read.
 inline std::vector<char> ReadBytes(const std::filesystem::path& File)

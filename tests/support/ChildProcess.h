@@ -7,9 +7,9 @@
 #include <vector>
 
 struct TChildResult {
-    int Status = -1;       // the exit status; -1 when it ended by a signal or never ran
-    std::string Out;       // standard output
-    std::string Err;       // standard error
+    int Status = -1;  // the exit status; -1 when it ended by a signal or never ran
+    std::string Out;  // standard output
+    std::string Err;  // standard error
 };
 
 struct TChildOptions {

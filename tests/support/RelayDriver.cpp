@@ -9,14 +9,14 @@ MMRESULT TRelayDriver::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_
 }
 
 MMRESULT TRelayDriver::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                             DWORD_PTR Instance, uint32_t Flags)
+                            DWORD_PTR Instance, uint32_t Flags)
 {
     if (Flags & WAVE_FORMAT_QUERY)
         return Inner.Open(Handle, DeviceID, Format, Callback, Instance, Flags);
     this->Callback = reinterpret_cast<TWaveOutProc>(Callback);
     this->Instance = Instance;
-    return Inner.Open(Handle, DeviceID, Format, reinterpret_cast<DWORD_PTR>(&Relay),
-                      reinterpret_cast<DWORD_PTR>(this), Flags);
+    return Inner.Open(Handle, DeviceID, Format, reinterpret_cast<DWORD_PTR>(&Relay), reinterpret_cast<DWORD_PTR>(this),
+                      Flags);
 }
 
 MMRESULT TRelayDriver::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)

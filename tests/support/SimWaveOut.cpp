@@ -25,8 +25,10 @@ MMRESULT TSimWaveOut::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t
 {
     std::lock_guard Lock(FLock);
     ++FCapsReads;
-    if (DeviceID >= FDevices.size()) return MMSYSERR_BADDEVICEID;
-    if (!Caps || CapsSize < sizeof(WAVEOUTCAPSA)) return MMSYSERR_INVALPARAM;
+    if (DeviceID >= FDevices.size())
+        return MMSYSERR_BADDEVICEID;
+    if (!Caps || CapsSize < sizeof(WAVEOUTCAPSA))
+        return MMSYSERR_INVALPARAM;
     *Caps = {};
     const std::string Name = CapsName(FDevices[DeviceID].Name);
     std::memcpy(Caps->szPname, Name.data(), Name.size());
@@ -38,7 +40,8 @@ MMRESULT TSimWaveOut::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t
 MMRESULT TSimWaveOut::GetDevice(uint32_t DeviceID, TWaveOutDevice& Device)
 {
     std::lock_guard Lock(FLock);
-    if (DeviceID >= FDevices.size()) return MMSYSERR_BADDEVICEID;
+    if (DeviceID >= FDevices.size())
+        return MMSYSERR_BADDEVICEID;
     Device = {FDevices[DeviceID].Name, FDevices[DeviceID].Description};
     return MMSYSERR_NOERROR;
 }
@@ -66,10 +69,14 @@ MMRESULT TSimWaveOut::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMAT
         return Playable ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
     }
     ++FOpens;
-    if (DeviceID >= FDevices.size()) return MMSYSERR_BADDEVICEID;
-    if (FFailOpen || FOpen) return MMSYSERR_ALLOCATED;
-    if (!Playable) return WAVERR_BADFORMAT;
-    if (!Handle) return MMSYSERR_INVALPARAM;
+    if (DeviceID >= FDevices.size())
+        return MMSYSERR_BADDEVICEID;
+    if (FFailOpen || FOpen)
+        return MMSYSERR_ALLOCATED;
+    if (!Playable)
+        return WAVERR_BADFORMAT;
+    if (!Handle)
+        return MMSYSERR_INVALPARAM;
     FOpen = true;
     FLost = false;
     FLossReported = false;
@@ -86,7 +93,8 @@ MMRESULT TSimWaveOut::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t H
 {
     std::lock_guard Lock(FLock);
     FLastHeaderSize = HeaderSize;
-    if (!IsOurs(Handle) || !Header) return MMSYSERR_INVALHANDLE;
+    if (!IsOurs(Handle) || !Header)
+        return MMSYSERR_INVALHANDLE;
     Header->dwFlags |= WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
@@ -95,14 +103,17 @@ MMRESULT TSimWaveOut::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSiz
 {
     std::unique_lock Lock(FLock);
     FLastHeaderSize = HeaderSize;
-    if (!IsOurs(Handle) || !Header) return MMSYSERR_INVALHANDLE;
+    if (!IsOurs(Handle) || !Header)
+        return MMSYSERR_INVALHANDLE;
     const bool Refused = FLost || (FPassWrites == 0 && FFailWrites > 0);
     FWrites.push_back({Header, Header->dwUser, Header->lpData, !Refused});
     if (Refused) {
-        if (!FLost) --FFailWrites;
+        if (!FLost)
+            --FFailWrites;
         return MMSYSERR_ERROR;
     }
-    if (FPassWrites > 0) --FPassWrites;
+    if (FPassWrites > 0)
+        --FPassWrites;
     Header->dwFlags = (Header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
     FQueue.push_back(Header);
     if (FStallWrite > 0 && --FStallWrite == 0) {
@@ -120,8 +131,10 @@ MMRESULT TSimWaveOut::Reset(HWAVEOUT Handle)
     std::chrono::milliseconds Delay;
     {
         std::lock_guard Lock(FLock);
-        if (!IsOurs(Handle)) return MMSYSERR_INVALHANDLE;
-        if (FFailReset) return MMSYSERR_ERROR;
+        if (!IsOurs(Handle))
+            return MMSYSERR_INVALHANDLE;
+        if (FFailReset)
+            return MMSYSERR_ERROR;
         Delay = FResetDelay;
     }
     std::this_thread::sleep_for(Delay);
@@ -148,8 +161,10 @@ MMRESULT TSimWaveOut::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t
 {
     std::lock_guard Lock(FLock);
     FLastHeaderSize = HeaderSize;
-    if (!IsOurs(Handle) || !Header) return MMSYSERR_INVALHANDLE;
-    if (Header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    if (!IsOurs(Handle) || !Header)
+        return MMSYSERR_INVALHANDLE;
+    if (Header->dwFlags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
     Header->dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
@@ -157,9 +172,11 @@ MMRESULT TSimWaveOut::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t
 MMRESULT TSimWaveOut::Close(HWAVEOUT Handle)
 {
     std::unique_lock Lock(FLock);
-    if (!IsOurs(Handle)) return MMSYSERR_INVALHANDLE;
+    if (!IsOurs(Handle))
+        return MMSYSERR_INVALHANDLE;
     FChanged.wait(Lock, [this] { return !FInCallback; });
-    for (WAVEHDR* Header : FQueue) Header->dwFlags &= ~WHDR_INQUEUE;
+    for (WAVEHDR* Header : FQueue)
+        Header->dwFlags &= ~WHDR_INQUEUE;
     FQueue.clear();
     FHeld.clear();
     Lock.unlock();
@@ -178,8 +195,8 @@ size_t TSimWaveOut::Complete(size_t Count)
     FPending = Count;
     FChanged.notify_all();
     FChanged.wait(Lock, [this] {
-        return !FInCallback &&
-               (FPending == 0 || FQueue.empty() || !FOpen || FLost || FResetting || FPace == TSimPace::Free);
+        return !FInCallback
+               && (FPending == 0 || FQueue.empty() || !FOpen || FLost || FResetting || FPace == TSimPace::Free);
     });
     const size_t Done = Count - FPending;
     FPending = 0;
@@ -192,7 +209,8 @@ void TSimWaveOut::SetPace(TSimPace Pace)
     FPace = Pace;
     FPending = 0;
     FChanged.notify_all();
-    if (Pace == TSimPace::Manual) FChanged.wait(Lock, [this] { return !FInCallback; });
+    if (Pace == TSimPace::Manual)
+        FChanged.wait(Lock, [this] { return !FInCallback; });
 }
 
 void TSimWaveOut::ChangeDevices(std::vector<TSimDevice> Devices)
@@ -333,8 +351,8 @@ bool TSimWaveOut::IsOurs(HWAVEOUT Handle) const
 bool TSimWaveOut::Plays(uint32_t DeviceID, const WAVEFORMATEX& Format) const
 {
     const auto Matches = [&](const TPCMFormat& Mode) {
-        return Format.nChannels == Mode.Channels && Format.wBitsPerSample == Mode.Bits &&
-               Format.nSamplesPerSec == static_cast<uint32_t>(Mode.Rate);
+        return Format.nChannels == Mode.Channels && Format.wBitsPerSample == Mode.Bits
+               && Format.nSamplesPerSec == static_cast<uint32_t>(Mode.Rate);
     };
     const auto& Modes = FDevices[DeviceID].Plays;
     return std::any_of(Modes.begin(), Modes.end(), Matches);
@@ -370,7 +388,8 @@ void TSimWaveOut::ReportLoss(std::unique_lock<std::mutex>& Lock)
     const TWaveOutProc Callback = FCallback;
     const DWORD_PTR Instance = FInstance;
     Lock.unlock();
-    if (Callback) Callback(reinterpret_cast<HWAVEOUT>(&FStream), WOM_DEVICELOST, Instance, 0, 0);
+    if (Callback)
+        Callback(reinterpret_cast<HWAVEOUT>(&FStream), WOM_DEVICELOST, Instance, 0, 0);
     Lock.lock();
     FInCallback = false;
 }
@@ -396,7 +415,8 @@ void TSimWaveOut::Run()
     std::unique_lock Lock(FLock);
     for (;;) {
         FChanged.wait(Lock, [this] { return FQuit || MayReportLoss() || MayRelease() || MayComplete(); });
-        if (FQuit) return;
+        if (FQuit)
+            return;
         if (MayReportLoss()) {
             ReportLoss(Lock);
         } else if (MayRelease()) {
@@ -407,12 +427,14 @@ void TSimWaveOut::Run()
             WAVEHDR* const Header = FQueue.front();
             FQueue.pop_front();
             Header->dwFlags = (Header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-            if (FPending > 0) --FPending;
+            if (FPending > 0)
+                --FPending;
             if (FHold)
                 FHeld.push_back(Header);
             else
                 Deliver(Header, Lock);
-            if (FQueue.empty() && !FResetting) ++FUnderruns;
+            if (FQueue.empty() && !FResetting)
+                ++FUnderruns;
         }
         FChanged.notify_all();
     }

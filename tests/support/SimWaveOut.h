@@ -99,7 +99,7 @@ public:
     size_t Underruns() const;               // completions after which nothing was left queued
     bool IsOpen() const;
     WAVEFORMATEXTENSIBLE LastFormat() const;  // descriptor of the last query or open
-    uint32_t LastOpenFlags() const;  // flags of the last query or open
+    uint32_t LastOpenFlags() const;           // flags of the last query or open
     uint32_t LastHeaderSize() const;
 
 private:
@@ -137,7 +137,7 @@ private:
     std::chrono::milliseconds FResetDelay{0};
     bool FHold = false;
     std::deque<WAVEHDR*> FHeld;  // played, callback not yet made; oldest first
-    bool FLost = false;            // the open device is gone
+    bool FLost = false;          // the open device is gone
     bool FLossReported = false;
 
     size_t FQueries = 0;
@@ -150,7 +150,7 @@ private:
     WAVEFORMATEXTENSIBLE FLastFormat{};
     uint32_t FLastOpenFlags = 0;
     uint32_t FLastHeaderSize = 0;
-    char FStream = 0;  // its address is the handle of the open stream
+    char FStream = 0;     // its address is the handle of the open stream
     std::thread FWorker;  // last: it starts once every other member is ready
 };
 

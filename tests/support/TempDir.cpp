@@ -7,7 +7,8 @@
 TTempDir::TTempDir()
 {
     std::string Pattern = (std::filesystem::temp_directory_path() / "varnel-test-XXXXXX").string();
-    if (!mkdtemp(Pattern.data())) throw std::runtime_error("cannot create a temporary directory");
+    if (!mkdtemp(Pattern.data()))
+        throw std::runtime_error("cannot create a temporary directory");
     FPath = Pattern;
 }
 

@@ -16,12 +16,14 @@ constexpr int32_t TrackMax = 9903;
 constexpr int32_t NoPosition = -2147483647;
 
 template <typename TCase>
-std::string CaseName(const testing::TestParamInfo<TCase>& Info) {
+std::string CaseName(const testing::TestParamInfo<TCase>& Info)
+{
     return Info.param.Name;
 }
 
 // What the frequency box shows after a track move: five significant digits in the fixed form.
-std::string SnappedTrackText(int32_t Pos) {
+std::string SnappedTrackText(int32_t Pos)
+{
     const double Freq = PosToFreq(Pos, TrackMax);
     const int32_t Power = FracDigits(5, Freq);
     return FormatFixed(RoundToPower(Freq, Power), std::max(0, -Power), '.');
@@ -36,35 +38,32 @@ struct TTrackCase {
 void PrintTo(const TTrackCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TTrackCase TrackCases[] = {
-    {"Bottom", 0, "15.000"},
-    {"FirstStep", 1, "15.012"},
-    {"Hundred", 2472, "100.02"},
-    {"Thousand", 5472, "1000.2"},
-    {"TenThousand", 8472, "10003"},
-    {"Top", 9903, "30000"},
+    {"Bottom", 0, "15.000"},      {"FirstStep", 1, "15.012"},     {"Hundred", 2472, "100.02"},
+    {"Thousand", 5472, "1000.2"}, {"TenThousand", 8472, "10003"}, {"Top", 9903, "30000"},
 };
 
 class TrackSnapTest : public testing::TestWithParam<TTrackCase> {};
 
-TEST_P(TrackSnapTest, ShowsFiveSignificantDigits) {
-    EXPECT_EQ(SnappedTrackText(GetParam().Pos), GetParam().Text);
-}
+TEST_P(TrackSnapTest, ShowsFiveSignificantDigits) { EXPECT_EQ(SnappedTrackText(GetParam().Pos), GetParam().Text); }
 
 INSTANTIATE_TEST_SUITE_P(FreqScale, TrackSnapTest, testing::ValuesIn(TrackCases), CaseName<TTrackCase>);
 
-TEST(FreqScale, TrackEndsAreFifteenHertzAndThirtyKilohertz) {
+TEST(FreqScale, TrackEndsAreFifteenHertzAndThirtyKilohertz)
+{
     constexpr double Tolerance = 1e-9;  // Hz
     EXPECT_EQ(PosToFreq(0, TrackMax), 15.0);
     EXPECT_NEAR(PosToFreq(TrackMax, TrackMax), 30000.0003, 1e-4);
     EXPECT_NEAR(PosToFreq(TrackMax / 3, TrackMax), 15 * std::pow(10.0, 3.30103 / 3), Tolerance);
 }
 
-TEST(FreqScale, EveryPositionMapsBackToItself) {
+TEST(FreqScale, EveryPositionMapsBackToItself)
+{
     for (int32_t Pos = 0; Pos <= TrackMax; ++Pos)
         ASSERT_EQ(FreqToPos(PosToFreq(Pos, TrackMax), TrackMax), Pos);
 }
 
-TEST(FreqScale, FrequencyToPosition) {
+TEST(FreqScale, FrequencyToPosition)
+{
     EXPECT_EQ(FreqToPos(440, TrackMax), 4402);
     EXPECT_EQ(FreqToPos(15, TrackMax), 0);
     EXPECT_EQ(FreqToPos(30000, TrackMax), TrackMax);
@@ -76,7 +75,8 @@ TEST(FreqScale, FrequencyToPosition) {
     EXPECT_GT(FreqToPos(std::numeric_limits<double>::max(), TrackMax), 900000);
 }
 
-TEST(FreqScale, FracDigitsGivesThePowerOfTheLastDigit) {
+TEST(FreqScale, FracDigitsGivesThePowerOfTheLastDigit)
+{
     EXPECT_EQ(FracDigits(5, 15.0115), -3);
     EXPECT_EQ(FracDigits(5, 30000.0003), 0);
     EXPECT_EQ(FracDigits(4, 1000), 0);
@@ -87,7 +87,8 @@ TEST(FreqScale, FracDigitsGivesThePowerOfTheLastDigit) {
     EXPECT_EQ(FracDigits(4, 0), NoPosition);
 }
 
-TEST(FreqScale, RoundToPowerHalvesToEven) {
+TEST(FreqScale, RoundToPowerHalvesToEven)
+{
     constexpr double Tolerance = 1e-12;  // Hz
     EXPECT_NEAR(RoundToPower(15.0115, -3), 15.012, Tolerance);
     EXPECT_EQ(RoundToPower(2.5, 0), 2.0);
@@ -107,22 +108,24 @@ struct TTitleCase {
 void PrintTo(const TTitleCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TTitleCase TitleCases[] = {
-    {"FifteenHertz", 15.012, "15.01"},       {"BelowKilohertzSwitch", 9999.5, "10000"},
-    {"TenKilohertz", 10.0, "10.00"},         {"TwelveKilohertz", 12.3456, "12.35"},
-    {"HundredKilohertz", 100.0, "100.0"},    {"HalfHertz", 0.5, "0.500"},
-    {"Thousand", 1000, "1000"},              {"A4", 440, "440.0"},
+    {"FifteenHertz", 15.012, "15.01"},    {"BelowKilohertzSwitch", 9999.5, "10000"},
+    {"TenKilohertz", 10.0, "10.00"},      {"TwelveKilohertz", 12.3456, "12.35"},
+    {"HundredKilohertz", 100.0, "100.0"}, {"HalfHertz", 0.5, "0.500"},
+    {"Thousand", 1000, "1000"},           {"A4", 440, "440.0"},
 };
 
 class TitleTextTest : public testing::TestWithParam<TTitleCase> {};
 
-TEST_P(TitleTextTest, ShowsFourSignificantDigits) {
+TEST_P(TitleTextTest, ShowsFourSignificantDigits)
+{
     const double Shown = GetParam().Shown;
     EXPECT_EQ(FormatFixed(Shown, std::max(0, -FracDigits(4, Shown)), '.'), GetParam().Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(FreqScale, TitleTextTest, testing::ValuesIn(TitleCases), CaseName<TTitleCase>);
 
-TEST(Notes, FrequenciesOfTheList) {
+TEST(Notes, FrequenciesOfTheList)
+{
     EXPECT_EQ(NoteToFreq(NoteA4), 440.0);
     EXPECT_EQ(NoteToFreq(NoteA4 + 12), 880.0);
     EXPECT_EQ(NoteToFreq(NoteA4 - 48), 27.5);
@@ -133,12 +136,14 @@ TEST(Notes, FrequenciesOfTheList) {
     EXPECT_GT(FreqToPos(NoteToFreq(NoteCount - 1), TrackMax), TrackMax);
 }
 
-TEST(Notes, EveryNoteIsItsOwnNearest) {
+TEST(Notes, EveryNoteIsItsOwnNearest)
+{
     for (int32_t Index = 0; Index < NoteCount; ++Index)
         ASSERT_EQ(FreqToNote(NoteToFreq(Index)), Index);
 }
 
-TEST(Notes, NearestNote) {
+TEST(Notes, NearestNote)
+{
     EXPECT_EQ(FreqToNote(452), NoteA4);
     EXPECT_EQ(FreqToNote(454), NoteA4 + 1);
     // a quarter tone beyond C0 and B10 falls off the list
@@ -151,7 +156,8 @@ TEST(Notes, NearestNote) {
     EXPECT_LT(FreqToNote(0), 0);
 }
 
-TEST(Notes, NamesOfTheList) {
+TEST(Notes, NamesOfTheList)
+{
     const char* const Octave4[] = {"C4", "C#4", "D4", "D#4", "E4", "F4", "F#4", "G4", "G#4", "A4", "A#4", "B4"};
     for (int32_t Step = 0; Step < 12; ++Step)
         EXPECT_EQ(NoteName(48 + Step), Octave4[Step]);
@@ -165,7 +171,8 @@ TEST(Notes, NamesOfTheList) {
     EXPECT_EQ(Names.size(), static_cast<size_t>(NoteCount));
 }
 
-TEST(FreqScale, TickMarksAt20To20000Hertz) {
+TEST(FreqScale, TickMarksAt20To20000Hertz)
+{
     const std::vector<int32_t> Expected = {375,  903,  1278, 1569, 1806, 2007, 2181, 2334, 2472, 3375,
                                            3903, 4278, 4569, 4806, 5007, 5181, 5334, 5472, 6375, 6903,
                                            7278, 7569, 7806, 8007, 8181, 8334, 8472, 9375};

@@ -11,7 +11,8 @@
 namespace {
 
 template <typename TCase>
-std::string CaseName(const testing::TestParamInfo<TCase>& Info) {
+std::string CaseName(const testing::TestParamInfo<TCase>& Info)
+{
     return Info.param.Name;
 }
 
@@ -88,31 +89,28 @@ const TFormatCase FormatCases[] = {
 
 class FormatTest : public testing::TestWithParam<TFormatCase> {};
 
-TEST_P(FormatTest, WritesTheExpectedText) {
+TEST_P(FormatTest, WritesTheExpectedText)
+{
     const TFormatCase& Case = GetParam();
     switch (Case.Form) {
-    case TForm::General:
-        EXPECT_EQ(FormatGeneral(Case.Value, Case.Separator), Case.Expected);
-        break;
-    case TForm::Fixed:
-        EXPECT_EQ(FormatFixed(Case.Value, Case.Decimals, Case.Separator), Case.Expected);
-        break;
-    case TForm::File:
-        EXPECT_EQ(FormatFileFloat(Case.Value), Case.Expected);
-        break;
+    case TForm::General: EXPECT_EQ(FormatGeneral(Case.Value, Case.Separator), Case.Expected); break;
+    case TForm::Fixed: EXPECT_EQ(FormatFixed(Case.Value, Case.Decimals, Case.Separator), Case.Expected); break;
+    case TForm::File: EXPECT_EQ(FormatFileFloat(Case.Value), Case.Expected); break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(NumText, FormatTest, testing::ValuesIn(FormatCases), CaseName<TFormatCase>);
 
-TEST(FormatInt, WritesDecimalWithMinus) {
+TEST(FormatInt, WritesDecimalWithMinus)
+{
     EXPECT_EQ(FormatInt(0), "0");
     EXPECT_EQ(FormatInt(-5), "-5");
     EXPECT_EQ(FormatInt(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
 }
 
 // The file form must read back as the same 15 significant digits, whatever the magnitude.
-TEST(FileFloat, ReadsBackWhatItWrites) {
+TEST(FileFloat, ReadsBackWhatItWrites)
+{
     const double Values[] = {1000, -12, 0.05, 1e-5, 1e20, 12345.678901234, -8.490224995673063, 3.5e-310};
     for (const double Value : Values) {
         const std::string Text = FormatFileFloat(Value);
@@ -173,7 +171,8 @@ const TFloatCase WindowFloatCases[] = {
 
 class WindowFloatTest : public testing::TestWithParam<TFloatCase> {};
 
-TEST_P(WindowFloatTest, ReadsOrRejects) {
+TEST_P(WindowFloatTest, ReadsOrRejects)
+{
     const TFloatCase& Case = GetParam();
     EXPECT_EQ(ParseFloat(Case.Text, Case.Separator), Case.Expected);
 }
@@ -181,7 +180,8 @@ TEST_P(WindowFloatTest, ReadsOrRejects) {
 INSTANTIATE_TEST_SUITE_P(NumText, WindowFloatTest, testing::ValuesIn(WindowFloatCases), CaseName<TFloatCase>);
 
 // The file always uses ".", so "1,5" is invalid there even where the window would read it.
-TEST(FileFloat, AcceptsPointOnly) {
+TEST(FileFloat, AcceptsPointOnly)
+{
     EXPECT_EQ(ParseFileFloat(" 1.5 "), 1.5);
     EXPECT_EQ(ParseFileFloat("1E-5"), 1e-5);
     EXPECT_EQ(ParseFileFloat("1,5"), std::nullopt);
@@ -234,7 +234,8 @@ const TIntCase FileIntCases[] = {
 
 class FileIntTest : public testing::TestWithParam<TIntCase> {};
 
-TEST_P(FileIntTest, ReadsOrRejects) {
+TEST_P(FileIntTest, ReadsOrRejects)
+{
     const TIntCase& Case = GetParam();
     EXPECT_EQ(ParseFileInt(Case.Text), Case.Expected);
 }

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <utility>
-#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 class ProfileFileTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string Template = (fs::temp_directory_path() / "varnel-profile-XXXXXX").string();
         ASSERT_NE(::mkdtemp(Template.data()), nullptr);
         FFolder = Template;
@@ -29,13 +30,15 @@ protected:
 
     std::string PathOf(const std::string& Name) const { return (FFolder / Name).string(); }
 
-    std::string WriteFile(const std::string& Content, const std::string& Name = "varnel.ini") const {
+    std::string WriteFile(const std::string& Content, const std::string& Name = "varnel.ini") const
+    {
         const std::string Path = PathOf(Name);
         std::ofstream(Path, std::ios::binary) << Content;
         return Path;
     }
 
-    static std::string ReadFile(const std::string& Path) {
+    static std::string ReadFile(const std::string& Path)
+    {
         std::ifstream File(Path, std::ios::binary);
         std::stringstream Content;
         Content << File.rdbuf();
@@ -43,7 +46,8 @@ protected:
     }
 
     // Everything in the folder, so that a left-over temporary file shows.
-    std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> FolderEntries() const
+    {
         std::vector<std::string> Names;
         for (const auto& Entry : fs::directory_iterator(FFolder))
             Names.push_back(Entry.path().filename().string());
@@ -54,16 +58,18 @@ protected:
     fs::path FFolder;
 };
 
-TEST_F(ProfileFileTest, NamesMatchWithoutRegardToCase) {
+TEST_F(ProfileFileTest, NamesMatchWithoutRegardToCase)
+{
     const TProfileFile File(WriteFile("[SETTINGS]\nFreq = 440 \n\tLevel0\t=\t-6\n"));
     EXPECT_EQ(File.ReadString("settings", "freq"), "440");
     EXPECT_EQ(File.ReadString("Settings", "LEVEL0"), "-6");
     EXPECT_EQ(File.ReadFloat("settings", "FREQ", 1000), 440.0);
 }
 
-TEST_F(ProfileFileTest, MissingSectionsAndKeysReadAsAbsent) {
+TEST_F(ProfileFileTest, MissingSectionsAndKeysReadAsAbsent)
+{
     const TProfileFile File(WriteFile("orphan=1\n[Visual]\nx=5\n; y=7\n[Settings]\nfreq=440\n"));
-    EXPECT_FALSE(File.KeyExists("Visual", "freq"));   // belongs to another section
+    EXPECT_FALSE(File.KeyExists("Visual", "freq"));    // belongs to another section
     EXPECT_FALSE(File.KeyExists("Visual", "orphan"));  // before any section
     EXPECT_FALSE(File.KeyExists("Visual", "y"));       // commented out
     EXPECT_FALSE(File.KeyExists("Setup", "x"));
@@ -71,14 +77,16 @@ TEST_F(ProfileFileTest, MissingSectionsAndKeysReadAsAbsent) {
     EXPECT_EQ(File.ReadText("Setup", "modes", "24/96"), "24/96");
 }
 
-TEST_F(ProfileFileTest, EmptyValueExistsButIsNoNumber) {
+TEST_F(ProfileFileTest, EmptyValueExistsButIsNoNumber)
+{
     const TProfileFile File(WriteFile("[Settings]\nlevel=\ndevice=\n"));
     EXPECT_TRUE(File.KeyExists("Settings", "level"));
     EXPECT_EQ(File.ReadFloat("Settings", "level", -12), -12.0);
     EXPECT_EQ(File.ReadText("Settings", "device", "default"), "");
 }
 
-TEST_F(ProfileFileTest, NumbersFollowTheFileRules) {
+TEST_F(ProfileFileTest, NumbersFollowTheFileRules)
+{
     const TProfileFile File(WriteFile("[Visual]\nx=0x20\ny=$20\nz=12abc\nbk_code=-1234567\n"
                                       "[Settings]\nfreq=1,5\nlevel0=-6.5\npha_d=1E-5\n"));
     EXPECT_EQ(File.ReadInteger("Visual", "x", 0), 32);
@@ -90,12 +98,14 @@ TEST_F(ProfileFileTest, NumbersFollowTheFileRules) {
     EXPECT_EQ(File.ReadFloat("Settings", "pha_d", 0), 1e-5);
 }
 
-TEST_F(ProfileFileTest, LongValuesAreCutTo2047Characters) {
+TEST_F(ProfileFileTest, LongValuesAreCutTo2047Characters)
+{
     const TProfileFile File(WriteFile("[Settings]\ndevice=" + std::string(5000, 'd') + "\n"));
     EXPECT_EQ(File.ReadString("Settings", "device"), std::string(2047, 'd'));
 }
 
-TEST_F(ProfileFileTest, FreshFileHasSectionsAndKeysInWriteOrder) {
+TEST_F(ProfileFileTest, FreshFileHasSectionsAndKeysInWriteOrder)
+{
     TProfileFile File(PathOf("varnel.ini"));
     File.WriteInteger("Visual", "x", 100);
     File.WriteInteger("Visual", "y", -20);
@@ -111,7 +121,8 @@ TEST_F(ProfileFileTest, FreshFileHasSectionsAndKeysInWriteOrder) {
                                      "[Setup]\nmodes=24/96; 16/48\nlatency=50\n");
 }
 
-TEST_F(ProfileFileTest, EditsKeepEverythingElse) {
+TEST_F(ProfileFileTest, EditsKeepEverythingElse)
+{
     const std::string Path = WriteFile("; Varnel settings\n"
                                        "[Visual]\n"
                                        "X=1\n"
@@ -148,7 +159,8 @@ TEST_F(ProfileFileTest, EditsKeepEverythingElse) {
     EXPECT_EQ(TProfileFile(Path).ReadString("Mine", "kept"), "\"quoted value\"");
 }
 
-TEST_F(ProfileFileTest, DeleteRemovesEveryCopyOfTheKey) {
+TEST_F(ProfileFileTest, DeleteRemovesEveryCopyOfTheKey)
+{
     TProfileFile File(WriteFile("[Settings]\nlevel=-6\nlevel0=-6\nLevel=-8\n[Other]\nlevel=1\n"));
     File.DeleteKey("Settings", "level");
     EXPECT_FALSE(File.KeyExists("Settings", "level"));
@@ -156,7 +168,8 @@ TEST_F(ProfileFileTest, DeleteRemovesEveryCopyOfTheKey) {
     EXPECT_TRUE(File.KeyExists("Other", "level"));
 }
 
-TEST_F(ProfileFileTest, WindowsLineEndsAreReadAndKept) {
+TEST_F(ProfileFileTest, WindowsLineEndsAreReadAndKept)
+{
     const std::string Path = WriteFile("[Settings]\r\nfreq=440\r\n");
     TProfileFile File(Path);
     EXPECT_EQ(File.ReadString("Settings", "freq"), "440");
@@ -166,7 +179,8 @@ TEST_F(ProfileFileTest, WindowsLineEndsAreReadAndKept) {
 }
 
 // "[Settings\r\r" must not turn into a real section header one carriage return per save.
-TEST_F(ProfileFileTest, StrayCarriageReturnsSurviveSaves) {
+TEST_F(ProfileFileTest, StrayCarriageReturnsSurviveSaves)
+{
     const std::string Path = WriteFile("[Settings\r\r\nfreq=440\r\r\n");
     TProfileFile First(Path);
     EXPECT_EQ(First.ReadText("Settings", "freq", "none"), "440");
@@ -177,7 +191,8 @@ TEST_F(ProfileFileTest, StrayCarriageReturnsSurviveSaves) {
     EXPECT_EQ(TProfileFile(Path).ReadText("Settings", "freq", "none"), "440");
 }
 
-TEST_F(ProfileFileTest, ValueCannotBreakIntoNewLines) {
+TEST_F(ProfileFileTest, ValueCannotBreakIntoNewLines)
+{
     TProfileFile File(PathOf("varnel.ini"));
     File.WriteString("Settings", "device", "USB\nfreq=1\r\n[Setup]");
     ASSERT_TRUE(File.Save());
@@ -186,7 +201,8 @@ TEST_F(ProfileFileTest, ValueCannotBreakIntoNewLines) {
     EXPECT_EQ(Read.ReadString("Settings", "device"), "USB freq=1  [Setup]");
 }
 
-TEST_F(ProfileFileTest, SaveKeepsThePermissionsOfTheOldFile) {
+TEST_F(ProfileFileTest, SaveKeepsThePermissionsOfTheOldFile)
+{
     const std::string Path = WriteFile("[Visual]\nx=1\n");
     ASSERT_EQ(::chmod(Path.c_str(), 0640), 0);
     TProfileFile File(Path);
@@ -197,14 +213,16 @@ TEST_F(ProfileFileTest, SaveKeepsThePermissionsOfTheOldFile) {
     EXPECT_EQ(Status.st_mode & 07777, 0640u);
 }
 
-TEST_F(ProfileFileTest, SaveIntoMissingFolderFails) {
+TEST_F(ProfileFileTest, SaveIntoMissingFolderFails)
+{
     TProfileFile File(PathOf("no-such-folder/varnel.ini"));
     File.WriteInteger("Visual", "x", 1);
     EXPECT_FALSE(File.Save());
     EXPECT_TRUE(FolderEntries().empty());
 }
 
-TEST_F(ProfileFileTest, DirectoryAtThePathReadsEmptyAndIsNotReplaced) {
+TEST_F(ProfileFileTest, DirectoryAtThePathReadsEmptyAndIsNotReplaced)
+{
     const std::string Path = PathOf("varnel.ini");
     fs::create_directory(Path);
     TProfileFile File(Path);
@@ -216,7 +234,8 @@ TEST_F(ProfileFileTest, DirectoryAtThePathReadsEmptyAndIsNotReplaced) {
 }
 
 // A write that fails half way (here the file size limit stands in for a full disk) leaves the old file.
-TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileIntact) {
+TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileIntact)
+{
     const std::string Old = "[Visual]\nx=1\n";
     const std::string Path = WriteFile(Old);
     TProfileFile File(Path);
@@ -238,7 +257,8 @@ TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"varnel.ini"});
 }
 
-TEST_F(ProfileFileTest, LargeFileReadsWhole) {
+TEST_F(ProfileFileTest, LargeFileReadsWhole)
+{
     std::string Content = "[Big]\n";
     const std::string Line = "key=" + std::string(60, 'v') + "\n";
     while (Content.size() < 10 * 1024 * 1024)
@@ -249,7 +269,8 @@ TEST_F(ProfileFileTest, LargeFileReadsWhole) {
     EXPECT_EQ(File.ReadString("Big", "key"), std::string(60, 'v'));
 }
 
-TEST_F(ProfileFileTest, GarbageBytesDoNotHurt) {
+TEST_F(ProfileFileTest, GarbageBytesDoNotHurt)
+{
     std::mt19937 Random(12345);
     std::string Content;
     const char Specials[] = {'[', ']', '=', '\n', '\r', '\0', ';', ' ', '\t'};
@@ -264,7 +285,8 @@ TEST_F(ProfileFileTest, GarbageBytesDoNotHurt) {
     EXPECT_EQ(TProfileFile(Path).ReadFloat("Settings", "freq", 0), 440.0);
 }
 
-TEST_F(ProfileFileTest, NulBytesStayInsideValues) {
+TEST_F(ProfileFileTest, NulBytesStayInsideValues)
+{
     const TProfileFile File(WriteFile(std::string("[Settings]\ndevice=a\0b\nfreq=440\n", 31)));
     EXPECT_EQ(File.ReadString("Settings", "device"), std::string("a\0b", 3));
     EXPECT_EQ(File.ReadFloat("Settings", "freq", 0), 440.0);
@@ -286,7 +308,8 @@ const TLinkCase LinkCases[] = {
 
 class ProfileLinkTest : public ProfileFileTest, public testing::WithParamInterface<TLinkCase> {};
 
-TEST_P(ProfileLinkTest, SaveReplacesTheTargetAndKeepsTheLink) {
+TEST_P(ProfileLinkTest, SaveReplacesTheTargetAndKeepsTheLink)
+{
     const fs::path Store = FFolder / "store";
     fs::create_directory(Store);
     const fs::path Target = Store / "target.ini";
@@ -317,7 +340,8 @@ TEST_P(ProfileLinkTest, SaveReplacesTheTargetAndKeepsTheLink) {
 INSTANTIATE_TEST_SUITE_P(Links, ProfileLinkTest, testing::ValuesIn(LinkCases),
                          [](const testing::TestParamInfo<TLinkCase>& Info) { return Info.param.Name; });
 
-TEST_F(ProfileFileTest, LinkLoopFailsAndLeavesTheLinks) {
+TEST_F(ProfileFileTest, LinkLoopFailsAndLeavesTheLinks)
+{
     fs::create_symlink("b.ini", FFolder / "varnel.ini");
     fs::create_symlink("varnel.ini", FFolder / "b.ini");
     TProfileFile File(PathOf("varnel.ini"));

@@ -18,11 +18,13 @@ constexpr uid_t NobodyId = 65534;
 // Root may write into any folder; for the read-only cases the checks run as nobody, as a user would meet them.
 class TAsPlainUser {
 public:
-    TAsPlainUser() {
+    TAsPlainUser()
+    {
         if (::geteuid() == 0)
             FSwitched = ::setegid(NobodyId) == 0 && ::seteuid(NobodyId) == 0;
     }
-    ~TAsPlainUser() {
+    ~TAsPlainUser()
+    {
         if (FSwitched && ::seteuid(0) == 0)
             (void)::setegid(0);
     }
@@ -60,14 +62,16 @@ const TLocationCase LocationCases[] = {
 
 class SettingsLocationTest : public testing::TestWithParam<TLocationCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string Template = (fs::temp_directory_path() / "varnel-location-XXXXXX").string();
         ASSERT_NE(::mkdtemp(Template.data()), nullptr);
         FRoot = Template;
         fs::permissions(FRoot, fs::perms(0755));  // nobody must see in
         fs::create_directory(Bin());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         fs::permissions(Bin(), fs::perms(0755));
         fs::remove_all(FRoot);
     }
@@ -79,7 +83,8 @@ protected:
     fs::path FRoot;
 };
 
-TEST_P(SettingsLocationTest, PicksBesideOrTheConfigFolder) {
+TEST_P(SettingsLocationTest, PicksBesideOrTheConfigFolder)
+{
     const TLocationCase& Case = GetParam();
     if (Case.Beside == TBeside::File)
         std::ofstream(Beside()) << "[Visual]\n";
@@ -96,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsLocationTest, testing::ValuesIn(Location
                          [](const testing::TestParamInfo<TLocationCase>& Info) { return Info.param.Name; });
 
 // The process's own environment, and the folder made for the first save.
-TEST_F(SettingsLocationTest, ProcessEnvironmentMakesThePrivateConfigFolder) {
+TEST_F(SettingsLocationTest, ProcessEnvironmentMakesThePrivateConfigFolder)
+{
     fs::permissions(Bin(), fs::perms(0555));
     const fs::path Config = FRoot / "config";
     const char* Before = std::getenv("XDG_CONFIG_HOME");
@@ -118,7 +124,8 @@ TEST_F(SettingsLocationTest, ProcessEnvironmentMakesThePrivateConfigFolder) {
     EXPECT_EQ(fs::status(Config / "varnel").permissions(), fs::perms(0700));
 }
 
-TEST_F(SettingsLocationTest, MakesMissingParentsButNotTheFile) {
+TEST_F(SettingsLocationTest, MakesMissingParentsButNotTheFile)
+{
     const fs::path File = FRoot / "a" / "b" / "varnel.ini";
     EXPECT_TRUE(MakeSettingsFolder(File.string()));
     EXPECT_TRUE(fs::is_directory(FRoot / "a" / "b"));
@@ -127,7 +134,8 @@ TEST_F(SettingsLocationTest, MakesMissingParentsButNotTheFile) {
     EXPECT_TRUE(MakeSettingsFolder(File.string()));  // already there
 }
 
-TEST_F(SettingsLocationTest, AFileInTheWayIsNoFolder) {
+TEST_F(SettingsLocationTest, AFileInTheWayIsNoFolder)
+{
     std::ofstream(FRoot / "a") << "";
     EXPECT_FALSE(MakeSettingsFolder((FRoot / "a" / "varnel.ini").string()));
 }

@@ -114,10 +114,7 @@ protected:
         return qRgb(Bgr[2], Bgr[1], Bgr[0]);
     }
 
-    void DoubleClickAt(const QPoint& At) const
-    {
-        QTest::mouseDClick(Form->windowHandle(), Qt::LeftButton, {}, At);
-    }
+    void DoubleClickAt(const QPoint& At) const { QTest::mouseDClick(Form->windowHandle(), Qt::LeftButton, {}, At); }
 
     void ExpectArtOnScreen() const
     {
@@ -214,8 +211,7 @@ TEST_P(ArtDoubleClickTest, OnlyTheFreeAreaDrawsANewArtThatTheNextStartShows)
 INSTANTIATE_TEST_SUITE_P(Places, ArtDoubleClickTest,
                          testing::Values(TClickCase{"Label", "LabelFrequency", false},
                                          TClickCase{"Picture", "SineImage", false},
-                                         TClickCase{"Bevel", "Bevel1", false},
-                                         TClickCase{"FreeArea", nullptr, true}),
+                                         TClickCase{"Bevel", "Bevel1", false}, TClickCase{"FreeArea", nullptr, true}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct TPlainLookCase {

@@ -2,8 +2,8 @@
 // signals or the session's end.
 #include <csignal>
 
-#include <QIcon>
 #include <QAbstractItemView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QStyleOptionSlider>
 #include <QTimer>
@@ -173,14 +173,12 @@ TEST_P(ThumbLengthTest, ThumbIsAsLongAsTheDesignSaysAndAboutHalfAsWide)
     ExpectThumb(Track(GetParam().Name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, ThumbLengthTest,
-                         testing::Values(TThumbCase{"TrackFrequency", false, 24, 13},
-                                         TThumbCase{"TrackLevel0", false, 22, 11},
-                                         TThumbCase{"TrackLevel1", false, 22, 11},
-                                         TThumbCase{"TrackPhaseDif", false, 20, 11},
-                                         TThumbCase{"TrackLatency", true, 16, 9},
-                                         TThumbCase{"TrackPrebuffer", true, 16, 9}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, ThumbLengthTest,
+    testing::Values(TThumbCase{"TrackFrequency", false, 24, 13}, TThumbCase{"TrackLevel0", false, 22, 11},
+                    TThumbCase{"TrackLevel1", false, 22, 11}, TThumbCase{"TrackPhaseDif", false, 20, 11},
+                    TThumbCase{"TrackLatency", true, 16, 9}, TThumbCase{"TrackPrebuffer", true, 16, 9}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 class ItemHeightTest : public MainFormFixture, public testing::WithParamInterface<const char*> {};
 

@@ -93,7 +93,8 @@ TEST_F(DeviceListTest, NameCutByAnEarlierVersionSelectsItsOneDevice)
 
 TEST_F(DeviceListTest, DescriptionIsTheToolTipOfItsEntryAndOfTheBox)
 {
-    UseDevices({{"default", 0, {{16, 48000, 2}}, "Default output"}, {"hw:CARD=PCH,DEV=0", 0, {}, "HDA Intel PCH"},
+    UseDevices({{"default", 0, {{16, 48000, 2}}, "Default output"},
+                {"hw:CARD=PCH,DEV=0", 0, {}, "HDA Intel PCH"},
                 {"null", 0, {{16, 48000, 2}}, ""}});
     Open();
     TComboBox* Box = Combo("DevicesBox");

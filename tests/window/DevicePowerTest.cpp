@@ -58,10 +58,8 @@ TEST_P(SavedDeviceTest, SelectsTheLastDeviceOfExactlyThatName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SavedDeviceTest,
-                         testing::Values(TSavedNameCase{"Unknown", "Gamma", 0},
-                                         TSavedNameCase{"First", "Alpha", 0},
-                                         TSavedNameCase{"Twice", "Beta", 2},
-                                         TSavedNameCase{"OtherCase", "beta", 0}),
+                         testing::Values(TSavedNameCase{"Unknown", "Gamma", 0}, TSavedNameCase{"First", "Alpha", 0},
+                                         TSavedNameCase{"Twice", "Beta", 2}, TSavedNameCase{"OtherCase", "beta", 0}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(DeviceTest, FirstPlayableModeOfTheListIsChosen)

@@ -42,14 +42,12 @@ TEST_P(TrackFrequencyTest, SetsFiveSignificantDigitsAndShowsThemFixed)
     EXPECT_EQ(TonesIndex(), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, TrackFrequencyTest,
-                         testing::Values(TTrackCase{"Start", 0, "15.000", 15},
-                                         TTrackCase{"OneStep", 1, "15.012", 15.012},
-                                         TTrackCase{"Near100", 2472, "100.02", 100.02},
-                                         TTrackCase{"Near1000", 5472, "1000.2", 1000.2},
-                                         TTrackCase{"Near10000", 8472, "10003", 10003},
-                                         TTrackCase{"End", 9903, "30000", 30000}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Positions, TrackFrequencyTest,
+    testing::Values(TTrackCase{"Start", 0, "15.000", 15}, TTrackCase{"OneStep", 1, "15.012", 15.012},
+                    TTrackCase{"Near100", 2472, "100.02", 100.02}, TTrackCase{"Near1000", 5472, "1000.2", 1000.2},
+                    TTrackCase{"Near10000", 8472, "10003", 10003}, TTrackCase{"End", 9903, "30000", 30000}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(FrequencyTest, TrackUsesTheLocaleSeparator)
 {
@@ -167,8 +165,7 @@ TEST_P(ButtonToneTest, SnapsToTheNearestNoteOrLeavesAFarFrequency)
 INSTANTIATE_TEST_SUITE_P(Frequencies, ButtonToneTest,
                          testing::Values(TSnapCase{"Below", "452", "A4", 440},
                                          TSnapCase{"Above", "454", "A#4", 466.1637615180899},
-                                         TSnapCase{"TooLow", "10", "", 10},
-                                         TSnapCase{"TooHigh", "40000", "", 40000}),
+                                         TSnapCase{"TooLow", "10", "", 10}, TSnapCase{"TooHigh", "40000", "", 40000}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(FrequencyTest, RandomDrawsFromTheWholeTrackThroughTheSharedGenerator)
@@ -201,19 +198,18 @@ TEST_P(StatusTitleTest, ShowsFourSignificantDigitsAndTheLevel)
     EXPECT_EQ(StatusTitle(Case.Frequency, Case.Level, "Varnel", '.').toStdString(), Case.Title);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, StatusTitleTest,
-    testing::Values(TStatusCase{"Thousand", 1000, -12, "1000 Hz, -12.0 dB - Varnel"},
-                    TStatusCase{"A4", 440, -12, "440.0 Hz, -12.0 dB - Varnel"},
-                    TStatusCase{"Low", 15.012, -12, "15.01 Hz, -12.0 dB - Varnel"},
-                    TStatusCase{"BelowKilo", 9999.5, -12, "10000 Hz, -12.0 dB - Varnel"},
-                    TStatusCase{"Kilo", 10000, -12, "10.00 kHz, -12.0 dB - Varnel"},
-                    TStatusCase{"KiloRounded", 12345.6, -12, "12.35 kHz, -12.0 dB - Varnel"},
-                    TStatusCase{"Top", 100000, -12, "100.0 kHz, -12.0 dB - Varnel"},
-                    TStatusCase{"BelowOne", 0.5, -12, "0.500 Hz, -12.0 dB - Varnel"},
-                    TStatusCase{"Combined", 1000, -8.49022499567306, "1000 Hz, -8.5 dB - Varnel"},
-                    TStatusCase{"Silent", 1000, -0.04, "1000 Hz, 0.0 dB - Varnel"}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Texts, StatusTitleTest,
+                         testing::Values(TStatusCase{"Thousand", 1000, -12, "1000 Hz, -12.0 dB - Varnel"},
+                                         TStatusCase{"A4", 440, -12, "440.0 Hz, -12.0 dB - Varnel"},
+                                         TStatusCase{"Low", 15.012, -12, "15.01 Hz, -12.0 dB - Varnel"},
+                                         TStatusCase{"BelowKilo", 9999.5, -12, "10000 Hz, -12.0 dB - Varnel"},
+                                         TStatusCase{"Kilo", 10000, -12, "10.00 kHz, -12.0 dB - Varnel"},
+                                         TStatusCase{"KiloRounded", 12345.6, -12, "12.35 kHz, -12.0 dB - Varnel"},
+                                         TStatusCase{"Top", 100000, -12, "100.0 kHz, -12.0 dB - Varnel"},
+                                         TStatusCase{"BelowOne", 0.5, -12, "0.500 Hz, -12.0 dB - Varnel"},
+                                         TStatusCase{"Combined", 1000, -8.49022499567306, "1000 Hz, -8.5 dB - Varnel"},
+                                         TStatusCase{"Silent", 1000, -0.04, "1000 Hz, 0.0 dB - Varnel"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(StatusTitleLocaleTest, KeepsPercentSignsOfTheCaption)
 {

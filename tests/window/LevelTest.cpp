@@ -93,15 +93,13 @@ TEST_P(EditLevelTest, AppliesZeroAndNegativeLevelsAndIgnoresTheRest)
     EXPECT_EQ(Box->Text().toStdString(), Case.Shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, EditLevelTest,
-                         testing::Values(TLevelCase{"Quarter", "-6.25", -6.25, 12, "-6.25"},  // 12.5 to even
-                                         TLevelCase{"Half", "-6.5", -6.5, 13, "-6.5"},
-                                         TLevelCase{"Whole", "-6", -6, 12, "-6.0"},
-                                         TLevelCase{"Positive", "3", -12, 24, "-12.0"},
-                                         TLevelCase{"NotANumber", "x", -12, 24, "-12.0"},
-                                         TLevelCase{"Zero", "0", 0, 0, "0.0"},
-                                         TLevelCase{"BelowFloor", "-150", -114, 200, "-114.0"}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EditLevelTest,
+    testing::Values(TLevelCase{"Quarter", "-6.25", -6.25, 12, "-6.25"},  // 12.5 to even
+                    TLevelCase{"Half", "-6.5", -6.5, 13, "-6.5"}, TLevelCase{"Whole", "-6", -6, 12, "-6.0"},
+                    TLevelCase{"Positive", "3", -12, 24, "-12.0"}, TLevelCase{"NotANumber", "x", -12, 24, "-12.0"},
+                    TLevelCase{"Zero", "0", 0, 0, "0.0"}, TLevelCase{"BelowFloor", "-150", -114, 200, "-114.0"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(LevelTest, LevelTextsUseTheLocaleSeparator)
 {

@@ -27,7 +27,7 @@ protected:
     {
         if (Driver)
             Driver->SetPace(TSimPace::Free);  // lets the stop's glide-out end at once instead of waiting in vain
-        Form.reset();  // the engine goes before the driver
+        Form.reset();                         // the engine goes before the driver
         Driver.reset();
         UseWaveOutDriver(nullptr);
         QLocale::setDefault(QLocale::c());
@@ -105,13 +105,7 @@ protected:
 };
 
 // One stereo device that plays 16-bit 48 kHz, the second mode of the default list.
-inline TSimDevice StereoDevice(const std::string& Name = "Sim stereo")
-{
-    return {Name, 0, {{16, 48000, 2}}};
-}
+inline TSimDevice StereoDevice(const std::string& Name = "Sim stereo") { return {Name, 0, {{16, 48000, 2}}}; }
 
 // One device that plays only 16-bit 48 kHz mono, the last mode of the default list.
-inline TSimDevice MonoDevice(const std::string& Name = "Sim mono")
-{
-    return {Name, 0, {{16, 48000, 1}}};
-}
+inline TSimDevice MonoDevice(const std::string& Name = "Sim mono") { return {Name, 0, {{16, 48000, 1}}}; }

@@ -18,11 +18,8 @@ const TPCMFormats DefaultModes{{24, 96000, 2}, {16, 48000, 2}, {16, 44100, 2}, {
 
 // Failures name the case of a table rather than dumping its bytes.
 template <class TCase>
-    requires requires(const TCase& Case) { Case.Name; }
-void PrintTo(const TCase& Case, std::ostream* Out)
-{
-    *Out << Case.Name;
-}
+requires requires(const TCase& Case) { Case.Name; }
+void PrintTo(const TCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 // ---- centring ----
 
@@ -114,8 +111,8 @@ TEST_F(SetupFormTest, TracksSpanTheEngineRangesInTheirSteps)
         const char* Name;
         int Min, Max, Page, Frequency;
     };
-    for (const TTrackCase& Case : {TTrackCase{"TrackLatency", 50, 250, 50, 50},
-                                   TTrackCase{"TrackPrebuffer", 500, 2000, 250, 250}}) {
+    for (const TTrackCase& Case :
+         {TTrackCase{"TrackLatency", 50, 250, 50, 50}, TTrackCase{"TrackPrebuffer", 500, 2000, 250, 250}}) {
         const TTrackBar* Track = Find<TTrackBar>(Case.Name);
         EXPECT_EQ(Track->Min(), Case.Min) << Case.Name;
         EXPECT_EQ(Track->Max(), Case.Max) << Case.Name;
@@ -312,8 +309,7 @@ TEST_P(SetupClosingTest, ClosingAppliesTheDialogAndSelectsTheDeviceAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SetupClosingTest,
-                         testing::Values(TClosingCase{"CloseBox", &CloseBox},
-                                         TClosingCase{"Escape", &Escape},
+                         testing::Values(TClosingCase{"CloseBox", &CloseBox}, TClosingCase{"Escape", &Escape},
                                          TClosingCase{"Close", [](TSetupForm& Shown) { Shown.close(); }}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 

@@ -92,9 +92,9 @@ TEST_F(StartTest, WithoutSettingsFileOpensCentredWithDefaultsAndCloseWritesAFres
     const int32_t BkCode = Form->CurrentBkCode();
     EXPECT_TRUE(Form->close());
     EXPECT_EQ(Form->CurrentEngine(), nullptr);
-    EXPECT_EQ(ReadIni(), "[Visual]\nx=75\ny=278\nbk_code=" + std::to_string(BkCode) +
-                             "\n\n[Settings]\ndevice=\nfreq=1000\nlevel0=-12\nlevel1=-12\npha_d=0\n"
-                             "\n[Setup]\nmodes=24/96; 16/48; 16/44.1; 16/48 m\nlatency=50\npre-buffer=500\n");
+    EXPECT_EQ(ReadIni(), "[Visual]\nx=75\ny=278\nbk_code=" + std::to_string(BkCode)
+                             + "\n\n[Settings]\ndevice=\nfreq=1000\nlevel0=-12\nlevel1=-12\npha_d=0\n"
+                               "\n[Setup]\nmodes=24/96; 16/48; 16/44.1; 16/48 m\nlatency=50\npre-buffer=500\n");
 }
 
 TEST_F(StartTest, OddValuesFallBackToTheirDefaultsAndAreSavedInTheFileForm)
@@ -254,15 +254,15 @@ TEST_F(LayoutTest, ControlsSitWhereTheFormPutsThem)
 {
     // At the design text height of 13 pixels no scaling applies.
     const TPlacedControl Controls[] = {
-        {"DevicesBox", {16, 23, 225, 21}},      {"PowerButton", {256, 11, 89, 55}},
-        {"TrackFrequency", {8, 146, 529, 35}},  {"EditFrequency", {80, 202, 129, 21}},
-        {"EditLevel0", {392, 13, 57, 21}},      {"TrackLevel0", {544, 8, 33, 229}},
-        {"TonesBox", {349, 202, 65, 21}},       {"TrackPhaseDif", {105, 93, 201, 41}},
-        {"TrackLevel1", {600, 8, 33, 229}},     {"EditLevel1", {458, 13, 57, 21}},
-        {"ButtonTone", {256, 202, 41, 21}},     {"ButtonRandom", {440, 202, 73, 21}},
-        {"ButtonSetup", {152, 48, 67, 17}},     {"CheckBoxLinked", {424, 46, 73, 17}},
-        {"SineImage", {374, 82, 91, 49}},       {"Bevel1", {360, 82, 9, 50}},
-        {"Bevel2", {520, 82, 9, 50}},           {"Label1", {21, 180, 43, 13}},
+        {"DevicesBox", {16, 23, 225, 21}},     {"PowerButton", {256, 11, 89, 55}},
+        {"TrackFrequency", {8, 146, 529, 35}}, {"EditFrequency", {80, 202, 129, 21}},
+        {"EditLevel0", {392, 13, 57, 21}},     {"TrackLevel0", {544, 8, 33, 229}},
+        {"TonesBox", {349, 202, 65, 21}},      {"TrackPhaseDif", {105, 93, 201, 41}},
+        {"TrackLevel1", {600, 8, 33, 229}},    {"EditLevel1", {458, 13, 57, 21}},
+        {"ButtonTone", {256, 202, 41, 21}},    {"ButtonRandom", {440, 202, 73, 21}},
+        {"ButtonSetup", {152, 48, 67, 17}},    {"CheckBoxLinked", {424, 46, 73, 17}},
+        {"SineImage", {374, 82, 91, 49}},      {"Bevel1", {360, 82, 9, 50}},
+        {"Bevel2", {520, 82, 9, 50}},          {"Label1", {21, 180, 43, 13}},
         {"Label10", {473, 180, 43, 13}},
     };
     Open();
@@ -292,9 +292,8 @@ TEST_F(LayoutTest, TabOrderRunsFromPowerToSetup)
 {
     Open();
     const std::vector<std::string> Expected{
-        "PowerButton", "TrackFrequency", "TrackLevel0", "TrackLevel1", "TrackPhaseDif",
-        "EditFrequency", "EditLevel0", "EditLevel1", "CheckBoxLinked", "TonesBox",
-        "ButtonTone", "ButtonRandom", "DevicesBox", "ButtonSetup"};
+        "PowerButton", "TrackFrequency", "TrackLevel0", "TrackLevel1", "TrackPhaseDif", "EditFrequency", "EditLevel0",
+        "EditLevel1",  "CheckBoxLinked", "TonesBox",    "ButtonTone",  "ButtonRandom",  "DevicesBox",    "ButtonSetup"};
     std::vector<std::string> Chain;
     for (QWidget* W = Form->nextInFocusChain(); W != Form.get(); W = W->nextInFocusChain())
         if (W->focusPolicy() & Qt::TabFocus)
@@ -308,9 +307,8 @@ TEST_F(LayoutTest, TrackBarsLoseTheirSelectionRangeAndTheFrequencyTrackGetsItsTi
     for (const char* Name : {"TrackFrequency", "TrackLevel0", "TrackLevel1", "TrackPhaseDif"})
         EXPECT_FALSE(Track(Name)->SelRangeEnabled()) << Name;
     EXPECT_EQ(Track("TrackFrequency")->Ticks(),
-              (std::vector<int>{375,  903,  1278, 1569, 1806, 2007, 2181, 2334, 2472, 3375,
-                                3903, 4278, 4569, 4806, 5007, 5181, 5334, 5472, 6375, 6903,
-                                7278, 7569, 7806, 8007, 8181, 8334, 8472, 9375}));
+              (std::vector<int>{375,  903,  1278, 1569, 1806, 2007, 2181, 2334, 2472, 3375, 3903, 4278, 4569, 4806,
+                                5007, 5181, 5334, 5472, 6375, 6903, 7278, 7569, 7806, 8007, 8181, 8334, 8472, 9375}));
     EXPECT_EQ(Track("TrackLevel0")->Tag(), 1);
     EXPECT_EQ(Track("TrackLevel1")->Tag(), 2);
     EXPECT_EQ(Edit("EditLevel1")->Tag(), 2);

@@ -29,11 +29,11 @@ TEST_P(ScaleByTextHeightTest, RoundsHalfAwayFromZero)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScaleByTextHeightTest,
                          testing::Values(TScaleCase{"SameHeight", 646, 13, 13, 646},
-                                         TScaleCase{"Larger", 646, 16, 13, 795},    // 795.08
-                                         TScaleCase{"HalfUp", 13, 15, 26, 8},       // 7.5
+                                         TScaleCase{"Larger", 646, 16, 13, 795},  // 795.08
+                                         TScaleCase{"HalfUp", 13, 15, 26, 8},     // 7.5
                                          TScaleCase{"NegativeHalf", -13, 15, 26, -8},
-                                         TScaleCase{"Smaller", 240, 12, 13, 222},   // 221.5
-                                         TScaleCase{"FontPixels", 11, 96, 100, 11}, // 10.56
+                                         TScaleCase{"Smaller", 240, 12, 13, 222},    // 221.5
+                                         TScaleCase{"FontPixels", 11, 96, 100, 11},  // 10.56
                                          TScaleCase{"FontPixelsHighDpi", 11, 144, 100, 16}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -307,14 +307,13 @@ TEST_P(LinePixelsTest, StopsShortOfTheEndPoint)
     EXPECT_EQ(LinePixels(Case.From.x(), Case.From.y(), Case.To.x(), Case.To.y()), Case.Pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LinePixelsTest,
-    testing::Values(TLineCase{"Empty", {3, 3}, {3, 3}, {}},
-                    TLineCase{"Horizontal", {0, 0}, {3, 0}, {{0, 0}, {1, 0}, {2, 0}}},
-                    TLineCase{"UpLeft", {2, 2}, {0, 0}, {{2, 2}, {1, 1}}},
-                    TLineCase{"Steep", {0, 0}, {1, 3}, {{0, 0}, {0, 1}, {1, 2}}},
-                    TLineCase{"OneStep", {5, 24}, {6, 23}, {{5, 24}}}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Lines, LinePixelsTest,
+                         testing::Values(TLineCase{"Empty", {3, 3}, {3, 3}, {}},
+                                         TLineCase{"Horizontal", {0, 0}, {3, 0}, {{0, 0}, {1, 0}, {2, 0}}},
+                                         TLineCase{"UpLeft", {2, 2}, {0, 0}, {{2, 2}, {1, 1}}},
+                                         TLineCase{"Steep", {0, 0}, {1, 3}, {{0, 0}, {0, 1}, {1, 2}}},
+                                         TLineCase{"OneStep", {5, 24}, {6, 23}, {{5, 24}}}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(CanvasTest, LineToLeavesTheEndPixelForTheNextSegment)
 {
