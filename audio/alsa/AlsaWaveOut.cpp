@@ -3,14 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "AlsaDevices.h"
 #include "AlsaStream.h"
 
 namespace {
-
-constexpr uint32_t CallbackTypeMask = 0x00070000;
 
 MMRESULT OpenError(int Error) { return Error == -EBUSY ? MMSYSERR_ALLOCATED : MMSYSERR_ERROR; }
 
@@ -22,149 +19,61 @@ std::vector<TWaveOutDevice> WithoutDescriptions(const std::vector<std::string>& 
     return Devices;
 }
 
-MMRESULT CheckHeader(const WAVEHDR* Header, uint32_t HeaderSize)
+std::vector<TWaveOutDevice> HintsBut(const std::vector<std::string>& LeftOut)
 {
-    if (!Header || HeaderSize < sizeof(WAVEHDR) || (!Header->lpData && Header->dwBufferLength > 0))
-        return MMSYSERR_INVALPARAM;
-    return MMSYSERR_NOERROR;
+    std::vector<TWaveOutDevice> Hints = PlaybackHints();
+    std::erase_if(Hints, [&](const TWaveOutDevice& Hint) {
+        return std::find(LeftOut.begin(), LeftOut.end(), Hint.Name) != LeftOut.end();
+    });
+    return Hints;
 }
 
 }  // namespace
 
-TAlsaWaveOut::TAlsaWaveOut() { Rescan(); }
+TAlsaWaveOut::TAlsaWaveOut(TWithout LeftOut) : LeftOut(std::move(LeftOut.Names)) { Rescan(); }
 
 TAlsaWaveOut::TAlsaWaveOut(const std::vector<std::string>& PcmNames) : GivenPcms(PcmNames) { Rescan(); }
 
-TAlsaWaveOut::~TAlsaWaveOut() = default;
-
-uint32_t TAlsaWaveOut::GetNumDevs() { return static_cast<uint32_t>(Devices.size()); }
-
-MMRESULT TAlsaWaveOut::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize)
-{
-    if (DeviceID >= Devices.size())
-        return MMSYSERR_BADDEVICEID;
-    if (!Caps)
-        return MMSYSERR_INVALPARAM;
-    std::memcpy(Caps, &Devices[DeviceID].Caps, std::min<size_t>(CapsSize, sizeof(WAVEOUTCAPSA)));
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT TAlsaWaveOut::GetDevice(uint32_t DeviceID, TWaveOutDevice& Device)
-{
-    if (DeviceID >= Devices.size())
-        return MMSYSERR_BADDEVICEID;
-    Device = Devices[DeviceID].Pcm;
-    return MMSYSERR_NOERROR;
-}
-
 // A busy PCM is listed without asking it anything more, so that the list never waits for it and keeps it while
 // another program holds it.
-void TAlsaWaveOut::Rescan()
+std::vector<TAlsaWaveOut::TListedDevice> TAlsaWaveOut::ListDevices()
 {
     SilenceAlsa();
-    Devices.clear();
-    for (const TWaveOutDevice& Candidate : GivenPcms ? WithoutDescriptions(*GivenPcms) : PlaybackHints()) {
+    std::vector<TListedDevice> Devices;
+    for (const TWaveOutDevice& Candidate : GivenPcms ? WithoutDescriptions(*GivenPcms) : HintsBut(LeftOut)) {
         TPcm Pcm;
         const int Error = OpenPlayback(Candidate.Name, Pcm);
         if (Error == 0 || Error == -EBUSY)
             Devices.push_back({Candidate, CapsOf(Candidate.Name, Pcm.get())});
     }
+    return Devices;
 }
 
-MMRESULT TAlsaWaveOut::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                            DWORD_PTR Instance, uint32_t Flags)
+MMRESULT TAlsaWaveOut::Query(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t)
 {
-    if (DeviceID >= Devices.size())
-        return MMSYSERR_BADDEVICEID;
-    const auto Spec = SampleSpecOf(Format);
-    if (!Spec)
-        return WAVERR_BADFORMAT;
-    const uint32_t CallbackType = Flags & CallbackTypeMask;
-    if (!(Flags & WAVE_FORMAT_QUERY) && (!Handle || (CallbackType != 0 && CallbackType != CALLBACK_FUNCTION)))
-        return MMSYSERR_INVALPARAM;
     TPcm Pcm;
-    if (const int Error = OpenPlayback(Devices[DeviceID].Pcm.Name, Pcm))
+    if (const int Error = OpenPlayback(Device.Device.Name, Pcm))
         return OpenError(Error);
-    if (Flags & WAVE_FORMAT_QUERY)
-        return Accepts(Pcm.get(), *Spec) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
-    const auto Sizes = Configure(Pcm.get(), *Spec);
+    return Accepts(Pcm.get(), SampleSpecOf(Spec)) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
+}
+
+MMRESULT TAlsaWaveOut::OpenStream(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t,
+                                  const TNotifyTarget& Target, std::unique_ptr<TWaveOutStream>& Stream)
+{
+    TPcm Pcm;
+    if (const int Error = OpenPlayback(Device.Device.Name, Pcm))
+        return OpenError(Error);
+    const TSampleSpec Sample = SampleSpecOf(Spec);
+    const auto Sizes = Configure(Pcm.get(), Sample);
     if (!Sizes)
         return WAVERR_BADFORMAT;
-    const auto Proc = CallbackType == CALLBACK_FUNCTION ? reinterpret_cast<TWaveOutProc>(Callback) : nullptr;
-    auto Stream = std::make_unique<TAlsaStream>(std::move(Pcm), *Spec, *Sizes, Proc, Instance);
-    *Handle = Stream->Handle();
-    std::lock_guard Held(StreamsLock);
-    Streams.push_back(std::move(Stream));
+    Stream = std::make_unique<TAlsaStream>(std::move(Pcm), Sample, *Sizes, Target);
     return MMSYSERR_NOERROR;
-}
-
-MMRESULT TAlsaWaveOut::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
-{
-    if (!Find(Handle))
-        return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT Bad = CheckHeader(Header, HeaderSize))
-        return Bad;
-    Header->dwFlags |= WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT TAlsaWaveOut::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
-{
-    TAlsaStream* Stream = Find(Handle);
-    if (!Stream)
-        return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT Bad = CheckHeader(Header, HeaderSize))
-        return Bad;
-    return Stream->Queue(*Header);
-}
-
-MMRESULT TAlsaWaveOut::Reset(HWAVEOUT Handle)
-{
-    TAlsaStream* Stream = Find(Handle);
-    return Stream ? Stream->Reset() : MMSYSERR_INVALHANDLE;
-}
-
-MMRESULT TAlsaWaveOut::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
-{
-    if (!Find(Handle))
-        return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT Bad = CheckHeader(Header, HeaderSize))
-        return Bad;
-    if (Header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    Header->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT TAlsaWaveOut::Close(HWAVEOUT Handle)
-{
-    TAlsaStream* Stream = Find(Handle);
-    if (!Stream)
-        return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT Busy = Stream->PrepareClose())
-        return Busy;
-    std::unique_ptr<TAlsaStream> Closed;
-    {
-        std::lock_guard Held(StreamsLock);
-        const auto Found =
-            std::find_if(Streams.begin(), Streams.end(), [Stream](const auto& Open) { return Open.get() == Stream; });
-        Closed = std::move(*Found);
-        Streams.erase(Found);
-    }
-    return MMSYSERR_NOERROR;  // Closed joins the worker and closes the PCM as it goes
 }
 
 uint64_t TAlsaWaveOut::Xruns(HWAVEOUT Handle)
 {
-    const TAlsaStream* Stream = Find(Handle);
+    // Every stream of this driver is an ALSA stream.
+    const auto* Stream = static_cast<const TAlsaStream*>(Find(Handle));
     return Stream ? Stream->Xruns() : 0;
-}
-
-TAlsaStream* TAlsaWaveOut::Find(HWAVEOUT Handle)
-{
-    std::lock_guard Held(StreamsLock);
-    for (const auto& Stream : Streams)
-        if (Stream->Handle() == Handle)
-            return Stream.get();
-    return nullptr;
 }
