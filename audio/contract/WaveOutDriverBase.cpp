@@ -89,8 +89,8 @@ MMRESULT TWaveOutDriverBase::GetDevice(uint32_t DeviceID, TWaveOutDevice& Device
 
 void TWaveOutDriverBase::Rescan() { Devices = ListDevices(); }
 
-MMRESULT TWaveOutDriverBase::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format,
-                                  DWORD_PTR Callback, DWORD_PTR Instance, uint32_t Flags)
+MMRESULT TWaveOutDriverBase::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
+                                  DWORD_PTR Instance, uint32_t Flags)
 {
     if (DeviceID >= Devices.size())
         return MMSYSERR_BADDEVICEID;

@@ -383,10 +383,7 @@ bool TSimWaveOut::MayComplete() const
            && (FPace != TSimPace::Manual || FPending > 0);
 }
 
-bool TSimWaveOut::MayRelease() const
-{
-    return FOpen && !FClosing && !FLost && !FResetting && !FHold && !FHeld.empty();
-}
+bool TSimWaveOut::MayRelease() const { return FOpen && !FClosing && !FLost && !FResetting && !FHold && !FHeld.empty(); }
 
 bool TSimWaveOut::MayReportLoss() const { return FOpen && !FClosing && FLost && !FLossReported && !FResetting; }
 
@@ -394,8 +391,8 @@ bool TSimWaveOut::MayReportLoss() const { return FOpen && !FClosing && FLost && 
 std::chrono::steady_clock::time_point TSimWaveOut::HeadPlayedBy() const
 {
     const double Seconds = FBytesPerSecond ? double(FQueue.front()->dwBufferLength) / FBytesPerSecond : 0.0;
-    return FPlayedUntil + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(Seconds));
+    return FPlayedUntil
+           + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(Seconds));
 }
 
 // Tells of the loss with the lock released, as a played buffer is told of.

@@ -121,8 +121,8 @@ private:
     void Deliver(WAVEHDR* Header, std::unique_lock<std::mutex>& Lock);
     void Run();
 
-    std::vector<TSimDevice> FDevices;  // as the last rescan found them
-    std::vector<TSimDevice> FPlugged;  // what the next rescan finds
+    std::vector<TSimDevice> FDevices;                    // as the last rescan found them
+    std::vector<TSimDevice> FPlugged;                    // what the next rescan finds
     std::chrono::steady_clock::time_point FPlayedUntil;  // RealTime pace: when the audio completed so far ends
     mutable std::mutex FLock;
     std::condition_variable FChanged;
@@ -133,7 +133,7 @@ private:
     bool FResetting = false;
 
     bool FOpen = false;
-    bool FClosing = false;  // the close was granted: nothing more reaches the stream
+    bool FClosing = false;       // the close was granted: nothing more reaches the stream
     TStream* FStream = nullptr;  // the open stream; its notifications reach the engine
     uint32_t FBytesPerSecond = 0;
     std::deque<WAVEHDR*> FQueue;

@@ -24,9 +24,14 @@
 // A driver under test and the hooks the cases need of it.
 struct TConformanceTarget {
     const char* Name;
-    // Makes the driver. Its device 0 plays Mode in real time: a header is heard in its own length of time.
+    // Makes the driver. Its device 0 plays Mode, taking a header in about its own length of time.
     std::function<std::unique_ptr<TWaveOutDriver>()> MakeDriver;
     TPCMFormat Mode;
+    // Device 0 is heard on a clock of its own (a sound card, a sound server, the simulated device in real-time
+    // pace), so that the audio it holds shows in time. A PCM that plays into nothing or into a file hears nothing:
+    // it underruns whenever the processor is late, and its stream then rightly starts afresh; what it holds is
+    // checked where its buffer is set up instead (the ALSA stream's sizes).
+    bool HeardOnAClock;
     // A device the test can make lost while it plays, and how: Lose runs once headers are queued on it (nothing
     // for a device that fails by itself).
     uint32_t LostDevice;
@@ -368,6 +373,8 @@ TEST_P(WaveOutConformance, HoldsAtMostOneEngineBufferOfAudioHandedBack)
 {
     constexpr size_t Count = 6;
     constexpr auto Rounding = std::chrono::milliseconds(3);  // frames of a period, clock steps
+    if (!GetParam().HeardOnAClock)
+        GTEST_SKIP() << "the device hears nothing, so no clock holds it back";
     ASSERT_EQ(OpenDevice(0), MMSYSERR_NOERROR);
     for (size_t I = 0; I < Count; ++I)
         AddBlock(EngineBuffer);

@@ -12,7 +12,7 @@
 
 // A wave format that passed the checks: interleaved little-endian integer PCM whose sizes agree with each other.
 struct TPcmSpec {
-    uint16_t Bits;        // 8 (unsigned), 16, 24 (packed in three bytes) or 32
+    uint16_t Bits;  // 8 (unsigned), 16, 24 (packed in three bytes) or 32
     uint16_t Channels;
     uint32_t Rate;        // frames per second
     uint32_t FrameBytes;  // bytes of one interleaved frame

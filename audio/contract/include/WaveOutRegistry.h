@@ -35,6 +35,6 @@ private:
     TWaveOutDriver* OwnerOf(HWAVEOUT Handle);
 
     const std::vector<std::unique_ptr<TWaveOutDriver>> Backends;
-    std::mutex HandlesLock;  // writes come from notification threads too
+    std::mutex HandlesLock;                                     // writes come from notification threads too
     std::vector<std::pair<HWAVEOUT, TWaveOutDriver*>> Handles;  // the open devices and their back ends
 };
