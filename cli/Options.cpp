@@ -223,8 +223,8 @@ void ClampInto(std::optional<double>& Value, double Min, double Max, std::string
     Value = Kept;
 }
 
-// The toolkit's own options (Qt 6: the application, the platform plugins, the widgets), which only the window
-// takes. Qt accepts "--name" for "-name" too, and "=" only where it says so.
+// The toolkit's own options (Qt 6: the application, the widgets, the X11 platform), which only the window takes, as
+// Qt 6.4 takes them: "--name" as "-name" too, "=" only where it says so.
 enum class TToolkitValue { None, Next, NextOrEquals };
 
 struct TToolkitOption {
@@ -233,15 +233,31 @@ struct TToolkitOption {
 };
 
 constexpr TToolkitOption ToolkitOptions[] = {
-    {"platform", TToolkitValue::Next},        {"platformpluginpath", TToolkitValue::Next},
-    {"platformtheme", TToolkitValue::Next},   {"plugin", TToolkitValue::Next},
-    {"qwindowgeometry", TToolkitValue::Next}, {"geometry", TToolkitValue::Next},
-    {"qwindowtitle", TToolkitValue::Next},    {"title", TToolkitValue::Next},
-    {"qwindowicon", TToolkitValue::Next},     {"icon", TToolkitValue::Next},
-    {"session", TToolkitValue::Next},         {"reverse", TToolkitValue::None},
-    {"display", TToolkitValue::Next},         {"name", TToolkitValue::Next},
-    {"style", TToolkitValue::NextOrEquals},   {"stylesheet", TToolkitValue::NextOrEquals},
-    {"widgetcount", TToolkitValue::None},     {"qmljsdebugger", TToolkitValue::NextOrEquals},
+    {"platform", TToolkitValue::Next},
+    {"platformpluginpath", TToolkitValue::Next},
+    {"platformtheme", TToolkitValue::Next},
+    {"plugin", TToolkitValue::Next},
+    {"qwindowgeometry", TToolkitValue::Next},
+    {"qwindowtitle", TToolkitValue::Next},
+    {"qwindowicon", TToolkitValue::Next},
+    {"session", TToolkitValue::Next},
+    {"reverse", TToolkitValue::None},
+    {"widgetcount", TToolkitValue::None},
+    {"testability", TToolkitValue::None},
+    {"qdevel", TToolkitValue::None},
+    {"qdebug", TToolkitValue::None},
+    {"style", TToolkitValue::NextOrEquals},
+    {"stylesheet", TToolkitValue::NextOrEquals},
+    {"qmljsdebugger", TToolkitValue::NextOrEquals},
+    // X11's
+    {"display", TToolkitValue::Next},
+    {"name", TToolkitValue::Next},
+    {"geometry", TToolkitValue::Next},
+    {"title", TToolkitValue::Next},
+    {"icon", TToolkitValue::Next},
+    {"visual", TToolkitValue::Next},
+    {"nograb", TToolkitValue::None},
+    {"dograb", TToolkitValue::None},
 };
 
 // The toolkit's options that decide where the window goes; empty when not given.
