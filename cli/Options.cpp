@@ -394,8 +394,7 @@ TStartChoice ChooseStart(const std::vector<std::string_view>& Args, const TDispl
         return {TStartKind::Refused, ExitBadUsage, *Problem};
     if (!HasDisplay(std::get<TToolkitArgs>(Toolkit), Environment))
         return {TStartKind::Refused, ExitNoDisplay,
-                "no display for the window; set DISPLAY (or WAYLAND_DISPLAY), or see --help for the commands that "
-                "need none"};
+                "no display for the window; set DISPLAY or WAYLAND_DISPLAY, or give a command (see --help)"};
     return {};
 }
 
@@ -404,12 +403,12 @@ std::string ModeEntry(const TPCMFormat& Mode) { return PCMFormatsToStr({Mode}, '
 std::string UsageText()
 {
     std::string Text =
-        "Usage: varnel                           the window\n"
+        "Usage: varnel [QT OPTIONS]              the window; it takes only Qt's own options, such as -style NAME\n"
         "       varnel --list-devices            one line per device: its name, a tab, the mode it plays\n"
         "       varnel --play [TONE OPTIONS]     plays until --duration ends or SIGINT/SIGTERM, then glides out\n"
         "       varnel --render FILE --duration SECONDS [TONE OPTIONS]\n"
         "                                        writes the tone to a WAV file (- for standard output)\n"
-        "       varnel --help | --version\n"
+        "       varnel --help | -h | --version\n"
         "\n"
         "Tone options; each one left out takes the value of the settings file that the window reads:\n";
     for (const TOptionSpec& Spec : OptionSpecs()) {

@@ -295,7 +295,7 @@ const TStartKind Line = TStartKind::CommandLine;
 const TStartKind Window = TStartKind::Window;
 const TStartKind Refused = TStartKind::Refused;
 const std::string NoDisplay =
-    "no display for the window; set DISPLAY (or WAYLAND_DISPLAY), or see --help for the commands that need none";
+    "no display for the window; set DISPLAY or WAYLAND_DISPLAY, or give a command (see --help)";
 
 const TStart Starts[] = {
     {"NoArgument", {}, X11, Window, ""},

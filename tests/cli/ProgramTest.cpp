@@ -391,7 +391,7 @@ TEST_P(StartLine, ExitStatusAndOneLineBeforeAnyWindow)
 }
 
 const std::string NoDisplay =
-    "no display for the window; set DISPLAY (or WAYLAND_DISPLAY), or see --help for the commands that need none";
+    "no display for the window; set DISPLAY or WAYLAND_DISPLAY, or give a command (see --help)";
 const std::vector<std::string> FlatNoteToOutput{"--render", "-",     "--duration",  "0.1",
                                                 "--mode",   "16/48", "--frequency", "bb3"};
 
