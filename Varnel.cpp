@@ -1,6 +1,8 @@
-// Program start: the command line when its first argument asks for it, else the window (with its icon and what
-// closes it) and its message loop.
+// Program start: the command line when an argument asks for it, else the window (with its icon and what closes it)
+// and its message loop; arguments neither takes are refused before either starts.
 #include <QApplication>
+
+#include <cstdio>
 
 #include "AudioBackends.h"
 #include "CloseRequests.h"
@@ -11,8 +13,13 @@
 
 int main(int argc, char* argv[])
 {
-    if (IsCommandLine(argc, argv))
+    const TStartChoice Start = ChooseStart({argv + 1, argv + argc}, ProcessDisplayEnvironment());
+    if (Start.Kind == TStartKind::CommandLine)
         return RunCommandLine(argc, argv);  // before any QApplication: it needs no display
+    if (Start.Kind == TStartKind::Refused) {
+        std::fprintf(stderr, "varnel: %s\n", Start.Message.c_str());  // before the toolkit could abort on it
+        return Start.Status;
+    }
     LoadTextTables();
     QApplication Application(argc, argv);
     SetApplicationTitle(ApplicationTitleFromPath(QCoreApplication::applicationFilePath()));

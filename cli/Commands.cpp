@@ -217,6 +217,8 @@ int WriteWav(const TVarnel& Engine, const TRenderPlan& Plan, const std::string& 
         Out.Discard();
         return Complain("interrupted; '" + Path + "' was not written", ExitFailed);
     }
+    if (Out.PipeClosed())
+        return ExitFailed;  // quietly, as other tools end when the reader has taken what it wanted
     return Complain(Out.Error(), ExitFailed);
 }
 

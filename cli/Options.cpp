@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <numbers>
 
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr double PhaseLimit = 180;  // degrees, the window's phase-difference track
+constexpr int ExitBadUsage = 2;
+constexpr int ExitNoDisplay = 1;  // a failure: the usage was right, the place lacks what it needs
 
 using TApply = std::function<std::optional<std::string>(TOptions&, std::string_view)>;
 
@@ -33,10 +36,8 @@ std::optional<double> ParseNumber(std::string_view Text) { return Text.empty() ?
 
 std::optional<double> ParseNote(std::string_view Text)
 {
-    for (int32_t Index = 0; Index < NoteCount; ++Index)
-        if (NoteName(Index) == Text)
-            return NoteToFreq(Index);
-    return std::nullopt;
+    const auto Index = NoteIndex(Text);
+    return Index ? std::optional(NoteToFreq(*Index)) : std::nullopt;
 }
 
 std::optional<TPCMFormat> ParseModeEntry(std::string_view Text)
@@ -105,7 +106,8 @@ const std::vector<TOptionSpec>& OptionSpecs()
         {"help", "", "", CommandSetter(TCommand::Help), TCommand::Help},
         {"version", "", "", CommandSetter(TCommand::Version), TCommand::Version},
         {"device", "NAME", "a device name as --list-devices shows it", ApplyDevice},
-        {"frequency", "HZ", "a number from 0.000001 to 100000, or a note from C0 to B10 such as A4 or C#5",
+        {"frequency", "HZ",
+         "a number from 0.000001 to 100000, or a note from C0 to B10 such as A4, C#5 or Db5, in either case",
          ApplyFrequency},
         {"level", "DB", "a number from -114 to 0, for both channels", NumberInto(&TToneOptions::Level)},
         {"level0", "DB", "a number from -114 to 0, for the left channel", NumberInto(&TToneOptions::Level0)},
@@ -140,21 +142,45 @@ std::string Describe(const TOptionSpec& Spec)
     return "--" + std::string(Spec.Name) + " takes " + std::string(Spec.ValueName) + ", " + std::string(Spec.Accepts);
 }
 
-// The next option of Args at At, applied to Options; At moves past what it used.
-std::optional<std::string> ParseOne(const std::vector<std::string_view>& Args, size_t& At, TOptions& Options)
+// "-h" is the short form of "--help".
+std::string_view LongForm(std::string_view Arg) { return Arg == "-h" ? "--help" : Arg; }
+
+bool IsOwnOption(std::string_view Arg)
 {
-    const std::string_view Arg = Args[At++];
+    Arg = LongForm(Arg);
+    return Arg.size() > 2 && Arg.substr(0, 2) == "--" && FindSpec(NameOf(Arg));
+}
+
+// The spec of Arg, or why there is none; a second use of an option is refused, not taken over the first.
+std::variant<const TOptionSpec*, std::string> SpecOf(std::string_view Arg, std::vector<std::string_view>& Given)
+{
     if (Arg.size() < 3 || Arg.substr(0, 2) != "--")
         return "unexpected argument " + Quoted(Arg) + "; see --help";
-    const size_t Equals = Arg.find('=');
     const std::string_view Name = NameOf(Arg);
     const TOptionSpec* Spec = FindSpec(Name);
     if (!Spec)
-        return "unknown option " + Quoted(Arg.substr(0, Equals)) + "; see --help";
-    const bool TakesValue = !Spec->ValueName.empty();
+        return "unknown option " + Quoted(Arg.substr(0, Arg.find('='))) + "; see --help";
+    if (std::find(Given.begin(), Given.end(), Name) != Given.end())
+        return "--" + std::string(Name) + " is given more than once; see --help";
+    Given.push_back(Name);
+    return Spec;
+}
+
+// The next option of Args at At, applied to Options; At moves past what it used.
+std::optional<std::string> ParseOne(const std::vector<std::string_view>& Args, size_t& At, TOptions& Options,
+                                    std::vector<std::string_view>& Given)
+{
+    const std::string_view Arg = LongForm(Args[At++]);
+    const auto Found = SpecOf(Arg, Given);
+    if (const auto* Problem = std::get_if<std::string>(&Found))
+        return *Problem;
+    const TOptionSpec& Spec = *std::get<const TOptionSpec*>(Found);
+    const std::string Name = "--" + std::string(Spec.Name);
+    const size_t Equals = Arg.find('=');
+    const bool TakesValue = !Spec.ValueName.empty();
     if (!TakesValue && Equals != std::string_view::npos)
-        return "--" + std::string(Name) + " takes no value";
-    if (Spec->Command != TCommand::None && Options.Command != TCommand::None && Options.Command != Spec->Command)
+        return Name + " takes no value";
+    if (Spec.Command != TCommand::None && Options.Command != TCommand::None)
         return "only one of --list-devices, --play, --render, --help and --version may be given";
     std::string_view Value;
     if (Equals != std::string_view::npos)
@@ -162,9 +188,9 @@ std::optional<std::string> ParseOne(const std::vector<std::string_view>& Args, s
     else if (TakesValue && At < Args.size())
         Value = Args[At++];
     else if (TakesValue)
-        return "--" + std::string(Name) + ": a value is missing; " + Describe(*Spec);
-    if (auto Problem = Spec->Apply(Options, Value))
-        return "--" + std::string(Name) + ": " + *Problem + (TakesValue ? "; " + Describe(*Spec) : "");
+        return Name + ": a value is missing; " + Describe(Spec);
+    if (auto Problem = Spec.Apply(Options, Value))
+        return Name + ": " + *Problem + (TakesValue ? "; " + Describe(Spec) : "");
     return std::nullopt;
 }
 
@@ -197,13 +223,138 @@ void ClampInto(std::optional<double>& Value, double Min, double Max, std::string
     Value = Kept;
 }
 
+// The toolkit's own options (Qt 6: the application, the widgets, the X11 platform), which only the window takes, as
+// Qt 6.4 takes them: "--name" as "-name" too, "=" only where it says so.
+enum class TToolkitValue { None, Next, NextOrEquals };
+
+struct TToolkitOption {
+    std::string_view Name;  // without the leading "-"
+    TToolkitValue Value;
+};
+
+constexpr TToolkitOption ToolkitOptions[] = {
+    {"platform", TToolkitValue::Next},
+    {"platformpluginpath", TToolkitValue::Next},
+    {"platformtheme", TToolkitValue::Next},
+    {"plugin", TToolkitValue::Next},
+    {"qwindowgeometry", TToolkitValue::Next},
+    {"qwindowtitle", TToolkitValue::Next},
+    {"qwindowicon", TToolkitValue::Next},
+    {"session", TToolkitValue::Next},
+    {"reverse", TToolkitValue::None},
+    {"widgetcount", TToolkitValue::None},
+    {"testability", TToolkitValue::None},
+    {"qdevel", TToolkitValue::None},
+    {"qdebug", TToolkitValue::None},
+    {"style", TToolkitValue::NextOrEquals},
+    {"stylesheet", TToolkitValue::NextOrEquals},
+    {"qmljsdebugger", TToolkitValue::NextOrEquals},
+    // X11's
+    {"display", TToolkitValue::Next},
+    {"name", TToolkitValue::Next},
+    {"geometry", TToolkitValue::Next},
+    {"title", TToolkitValue::Next},
+    {"icon", TToolkitValue::Next},
+    {"visual", TToolkitValue::Next},
+    {"nograb", TToolkitValue::None},
+    {"dograb", TToolkitValue::None},
+};
+
+// The toolkit's options that decide where the window goes; empty when not given.
+struct TToolkitArgs {
+    std::string_view Platform;
+    std::string_view Display;
+};
+
+const TToolkitOption* FindToolkitOption(std::string_view Name)
+{
+    for (const TToolkitOption& Option : ToolkitOptions)
+        if (Option.Name == Name)
+            return &Option;
+    return nullptr;
+}
+
+// "-style=x", "--style x" and "-style x" give "style".
+std::string_view ToolkitName(std::string_view Arg)
+{
+    Arg.remove_prefix(Arg.substr(0, 2) == "--" ? 2 : 1);
+    return Arg.substr(0, Arg.find('='));
+}
+
+// The toolkit's option at At with its value; At moves past what it used.
+std::optional<std::string> ReadToolkitOne(const std::vector<std::string_view>& Args, size_t& At,
+                                          std::vector<std::string_view>& Given, TToolkitArgs& Found)
+{
+    const std::string_view Arg = Args[At++];
+    if (Arg.size() < 2 || Arg.front() != '-')
+        return "unexpected argument " + Quoted(Arg) + "; see --help";
+    const std::string_view Name = ToolkitName(Arg);
+    const TToolkitOption* Option = FindToolkitOption(Name);
+    const bool Equals = Arg.find('=') != std::string_view::npos;
+    if (!Option || (Equals && Option->Value != TToolkitValue::NextOrEquals))
+        return "unknown option " + Quoted(Arg) + "; see --help";
+    if (std::find(Given.begin(), Given.end(), Name) != Given.end())
+        return "-" + std::string(Name) + " is given more than once; see --help";
+    Given.push_back(Name);
+    std::string_view Value;
+    if (Option->Value != TToolkitValue::None && !Equals) {
+        if (At == Args.size())
+            return "-" + std::string(Name) + ": a value is missing; see --help";
+        Value = Args[At++];
+    }
+    if (Name == "platform")
+        Found.Platform = Value;
+    if (Name == "display")
+        Found.Display = Value;
+    return std::nullopt;
+}
+
+std::variant<TToolkitArgs, std::string> ReadToolkitArgs(const std::vector<std::string_view>& Args)
+{
+    TToolkitArgs Found;
+    std::vector<std::string_view> Given;
+    for (size_t At = 0; At < Args.size();)
+        if (auto Problem = ReadToolkitOne(Args, At, Given, Found))
+            return *Problem;
+    return Found;
+}
+
+// Whether one platform plugin finds its display: X11 in DISPLAY or -display, Wayland in WAYLAND_DISPLAY; the
+// others (offscreen, vnc, linuxfb, ...) need none. Options after ':' belong to the plugin.
+bool PlatformHasDisplay(std::string_view Platform, const TToolkitArgs& Toolkit, const TDisplayEnvironment& Environment)
+{
+    const std::string_view Plugin = Platform.substr(0, Platform.find(':'));
+    const bool X11 = !Environment.Display.empty() || !Toolkit.Display.empty();
+    const bool Wayland = !Environment.WaylandDisplay.empty();
+    if (Plugin.empty())  // the toolkit's own choice, X11 or Wayland as the session has it
+        return X11 || Wayland;
+    if (Plugin == "xcb")
+        return X11;
+    return Plugin.substr(0, 7) == "wayland" ? Wayland : true;
+}
+
+// -platform over QT_QPA_PLATFORM, whose list ("wayland;xcb") is tried in order until one starts.
+bool HasDisplay(const TToolkitArgs& Toolkit, const TDisplayEnvironment& Environment)
+{
+    std::string_view Platforms = Toolkit.Platform.empty() ? Environment.Platform : Toolkit.Platform;
+    for (;;) {
+        const size_t Semicolon = Platforms.find(';');
+        if (PlatformHasDisplay(Platforms.substr(0, Semicolon), Toolkit, Environment))
+            return true;
+        if (Semicolon == std::string_view::npos)
+            return false;
+        Platforms.remove_prefix(Semicolon + 1);
+    }
+}
+
 }  // namespace
 
 std::variant<TOptions, TUsageError> ParseOptions(const std::vector<std::string_view>& Args)
 {
     TOptions Options;
+    std::vector<std::string_view> Given;  // option names, each once
     for (size_t At = 0; At < Args.size();)
-        if (auto Problem = ParseOne(Args, At, Options))
+        if (auto Problem = ParseOne(Args, At, Options, Given))
             return TUsageError{*Problem};
     if (Options.Command == TCommand::Help || Options.Command == TCommand::Version)
         return Options;
@@ -225,12 +376,26 @@ std::vector<std::string> ClampToneOptions(TToneOptions& Tone)
     return Notes;
 }
 
-bool IsCommandLine(int Argc, const char* const* Argv)
+TDisplayEnvironment ProcessDisplayEnvironment()
 {
-    if (Argc < 2)
-        return false;
-    const std::string_view First = Argv[1];
-    return First.substr(0, 2) == "--" && FindSpec(NameOf(First));
+    const auto Variable = [](const char* Name) {
+        const char* Value = std::getenv(Name);
+        return std::string(Value ? Value : "");
+    };
+    return {Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"), Variable("QT_QPA_PLATFORM")};
+}
+
+TStartChoice ChooseStart(const std::vector<std::string_view>& Args, const TDisplayEnvironment& Environment)
+{
+    if (std::any_of(Args.begin(), Args.end(), IsOwnOption))
+        return {TStartKind::CommandLine, 0, ""};
+    const auto Toolkit = ReadToolkitArgs(Args);
+    if (const auto* Problem = std::get_if<std::string>(&Toolkit))
+        return {TStartKind::Refused, ExitBadUsage, *Problem};
+    if (!HasDisplay(std::get<TToolkitArgs>(Toolkit), Environment))
+        return {TStartKind::Refused, ExitNoDisplay,
+                "no display for the window; set DISPLAY or WAYLAND_DISPLAY, or give a command (see --help)"};
+    return {};
 }
 
 std::string ModeEntry(const TPCMFormat& Mode) { return PCMFormatsToStr({Mode}, '.'); }
@@ -238,12 +403,12 @@ std::string ModeEntry(const TPCMFormat& Mode) { return PCMFormatsToStr({Mode}, '
 std::string UsageText()
 {
     std::string Text =
-        "Usage: varnel                           the window\n"
+        "Usage: varnel [QT OPTIONS]              the window; it takes only Qt's own options, such as -style NAME\n"
         "       varnel --list-devices            one line per device: its name, a tab, the mode it plays\n"
         "       varnel --play [TONE OPTIONS]     plays until --duration ends or SIGINT/SIGTERM, then glides out\n"
         "       varnel --render FILE --duration SECONDS [TONE OPTIONS]\n"
         "                                        writes the tone to a WAV file (- for standard output)\n"
-        "       varnel --help | --version\n"
+        "       varnel --help | -h | --version\n"
         "\n"
         "Tone options; each one left out takes the value of the settings file that the window reads:\n";
     for (const TOptionSpec& Spec : OptionSpecs()) {

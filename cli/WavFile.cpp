@@ -15,6 +15,11 @@ constexpr uint32_t ExtensibleRecordBytes = sizeof(WAVEFORMATEXTENSIBLE);  // 40
 constexpr uint32_t ChunkHeadBytes = 8;                                    // four-letter id and 32-bit size
 constexpr uint32_t MaxChunkBytes = 0xFFFFFFFF;
 
+// Speaker bits of the extensible record's channel mask.
+constexpr uint32_t SpeakerFrontLeft = 0x1;
+constexpr uint32_t SpeakerFrontRight = 0x2;
+constexpr uint32_t SpeakerFrontCenter = 0x4;
+
 class TLittleEndian {
 public:
     explicit TLittleEndian(std::vector<char>& Out) : Out(Out) {}
@@ -51,14 +56,18 @@ void PutRecord(TLittleEndian& Out, const WAVEFORMATEXTENSIBLE& Format, bool Exte
         Out.Put(Byte);
 }
 
-std::string Reason() { return std::strerror(errno); }
+// Mono is heard from the front centre, stereo from front left and right; a reader then need not guess.
+uint32_t SpeakerMask(const TPCMFormat& Mode)
+{
+    return Mode.Channels == 1 ? SpeakerFrontCenter : SpeakerFrontLeft | SpeakerFrontRight;
+}
 
 }  // namespace
 
 std::vector<char> WavHeader(const TPCMFormat& Mode, uint32_t DataBytes)
 {
     WAVEFORMATEXTENSIBLE Format;
-    MakeWaveFormat(Format, Mode, 0);
+    MakeWaveFormat(Format, Mode, SpeakerMask(Mode));
     const uint32_t Record = RecordBytes(Mode);
     const uint32_t RiffBytes = 4 + ChunkHeadBytes + Record + ChunkHeadBytes + DataBytes + WavPadBytes(DataBytes);
     std::vector<char> Header;
@@ -161,7 +170,9 @@ void TOutputFile::Discard()
 
 bool TOutputFile::Fail(const std::string& What)
 {
-    FError = What + " '" + Path + "': " + Reason();
+    const int Number = errno;  // Discard may change it
+    FError = What + " '" + Path + "': " + std::strerror(Number);
+    FPipeClosed = Number == EPIPE;
     Discard();
     return false;
 }

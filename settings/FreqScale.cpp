@@ -2,6 +2,7 @@
 #include "FreqScale.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -30,6 +31,39 @@ double PowerOfTen(int32_t Power)
     if (Power < 0 && Power >= -ExactLimit)
         return 1.0 / static_cast<double>(std::pow(10.0L, -Power));
     return std::pow(10.0, Power);
+}
+
+char LowerAscii(char Letter) { return Letter >= 'A' && Letter <= 'Z' ? static_cast<char>(Letter - 'A' + 'a') : Letter; }
+
+// Semitones above C of a note letter, or none.
+std::optional<int32_t> LetterStep(char Letter)
+{
+    constexpr std::string_view Letters = "cdefgab";
+    constexpr int32_t Steps[] = {0, 2, 4, 5, 7, 9, 11};
+    const size_t At = Letters.find(LowerAscii(Letter));
+    return At == std::string_view::npos ? std::nullopt : std::optional(Steps[At]);
+}
+
+// -1 for a flat, +1 for a sharp, 0 for neither; moves Text past it.
+int32_t TakeAccidental(std::string_view& Text)
+{
+    const int32_t Shift = Text.empty() ? 0 : Text.front() == '#' ? 1 : LowerAscii(Text.front()) == 'b' ? -1 : 0;
+    if (Shift != 0)
+        Text.remove_prefix(1);
+    return Shift;
+}
+
+// Decimal digits without a sign or a leading zero ("0" itself is octave 0).
+std::optional<int32_t> ParseOctave(std::string_view Text)
+{
+    constexpr size_t MaxDigits = 2;
+    if (Text.empty() || Text.size() > MaxDigits || (Text.size() > 1 && Text.front() == '0'))
+        return std::nullopt;
+    int32_t Octave = 0;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Octave);
+    if (Error != std::errc() || End != Text.data() + Text.size())
+        return std::nullopt;
+    return Octave;
 }
 
 }  // namespace
@@ -83,6 +117,20 @@ std::string NoteName(int32_t Index)
     const int32_t K = Step <= 4 ? Step : Step + 1;  // E and F share no sharp
     const char Letter = static_cast<char>('A' + (K / 2 + 2) % 7);
     return std::string(1, Letter) + (K % 2 == 1 ? "#" : "") + std::to_string(Octave);
+}
+
+std::optional<int32_t> NoteIndex(std::string_view Spelling)
+{
+    if (Spelling.empty())
+        return std::nullopt;
+    const auto Step = LetterStep(Spelling.front());
+    std::string_view Rest = Spelling.substr(1);
+    const int32_t Accidental = TakeAccidental(Rest);
+    const auto Octave = ParseOctave(Rest);
+    if (!Step || !Octave)
+        return std::nullopt;
+    const int32_t Index = *Octave * 12 + *Step + Accidental;  // Cb4 is B3, B#3 is C4
+    return Index >= 0 && Index < NoteCount ? std::optional(Index) : std::nullopt;
 }
 
 std::vector<int32_t> FrequencyTicks(int32_t Max)

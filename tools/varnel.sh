@@ -9,10 +9,12 @@ cd "$(dirname "$0")/.."
 # dpkg-dev: cpack's Debian package takes its dependencies from dpkg-shlibdeps;
 # sox: soxi reads the rendered WAV files back in the command-line tests;
 # alsa-utils: aplay, the peer that the ALSA tests check the modes played without conversion against;
-# clang-format: the format check of the sources.
+# clang-format: the format check of the sources;
+# lintian, man-db: the package test runs lintian on the Debian package and formats the manual page with warnings on;
+# libsndfile1-dev: a second reader of the rendered WAV files in the command-line tests, one that knows speaker masks.
 Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev sox alsa-utils
-          clang-format)
+          clang-format lintian man-db libsndfile1-dev)
 
 InstallMissing() {
     local missing=()

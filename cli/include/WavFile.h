@@ -8,7 +8,9 @@
 #include "FmtPCM.h"
 
 // The RIFF header, the "fmt " chunk and the head of the "data" chunk for DataBytes of audio in Mode: the 16-byte
-// PCM record for 8 and 16 bits, the device layer's WAVE_FORMAT_EXTENSIBLE record (MakeWaveFormat) for 24 and 32.
+// PCM record for 8 and 16 bits, whose one or two channels have a fixed layout (mono; left, right), which every
+// reader knows; the device layer's WAVE_FORMAT_EXTENSIBLE record (MakeWaveFormat) for 24 and 32, with the speakers
+// in its channel mask: front centre for mono, front left and right for stereo.
 std::vector<char> WavHeader(const TPCMFormat& Mode, uint32_t DataBytes);
 
 // The most audio a WAV file of Mode can hold: its sizes are 32-bit.
@@ -34,6 +36,8 @@ public:
     void Discard();
 
     const std::string& Error() const { return FError; }
+    // The failure was a pipe whose reader had gone (as after `| head`), which is no fault worth a message.
+    bool PipeClosed() const { return FPipeClosed; }
 
 private:
     bool Fail(const std::string& What);
@@ -45,4 +49,5 @@ private:
     int Descriptor = -1;
     bool OwnsDescriptor = false;  // false for standard output
     std::string FError;
+    bool FPipeClosed = false;
 };

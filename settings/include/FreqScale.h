@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Track position to Hz: 15 × 10^(Pos × 3.30103 / Max).
@@ -22,6 +24,9 @@ double NoteToFreq(int32_t Index);
 int32_t FreqToNote(double Freq);
 // "C0", "C#0", ... "B10".
 std::string NoteName(int32_t Index);
+// The index of a note spelt as a musician writes it: a letter, a sharp (#) or flat (b) or neither, the octave, in
+// either case ("a4", "Bb3", "db5", "E#4"); none for another text or a note outside C0..B10.
+std::optional<int32_t> NoteIndex(std::string_view Spelling);
 
 // Positions of the 28 tick marks (20, 30, ... 20000 Hz).
 std::vector<int32_t> FrequencyTicks(int32_t Max);

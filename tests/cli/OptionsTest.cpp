@@ -1,6 +1,8 @@
-// The command line's options: what is accepted, each refusal's message, clamping, and when the window starts instead.
+// The command line's options: what is accepted, each refusal's message, note spellings, clamping, and when the
+// window starts instead or nothing starts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,7 +40,8 @@ TEST_P(OptionRefusal, NamesTheOptionAndWhatItAccepts)
 
 const std::string_view Play = "--play";
 const char* const FrequencyAccepts =
-    "--frequency takes HZ, a number from 0.000001 to 100000, or a note from C0 to B10 such as A4 or C#5";
+    "--frequency takes HZ, a number from 0.000001 to 100000, or a note from C0 to B10 such as A4, C#5 or Db5, in "
+    "either case";
 const std::string LevelAccepts = "--level takes DB, a number from -114 to 0, for both channels";
 const std::string ModeAccepts =
     "--mode takes ENTRY, one mode: bits (8, 16, 24 or 32), /, kHz, and m for mono, such as 24/96 or 16/44.1 m";
@@ -56,6 +59,24 @@ const TRefusal Refusals[] = {
     {"Infinity", {Play, "--level", "-inf"}, "--level: '-inf' is not accepted; " + LevelAccepts},
     {"EmptyValue", {Play, "--level="}, "--level: '' is not accepted; " + LevelAccepts},
     {"UnknownNote", {Play, "--frequency", "H4"}, std::string("--frequency: 'H4' is not accepted; ") + FrequencyAccepts},
+    {"FlatBelowTheList",
+     {Play, "--frequency", "Cb0"},
+     std::string("--frequency: 'Cb0' is not accepted; ") + FrequencyAccepts},
+    {"SharpAboveTheList",
+     {Play, "--frequency", "B#10"},
+     std::string("--frequency: 'B#10' is not accepted; ") + FrequencyAccepts},
+    {"DoubleSharp",
+     {Play, "--frequency", "C##4"},
+     std::string("--frequency: 'C##4' is not accepted; ") + FrequencyAccepts},
+    {"NoteWithoutOctave",
+     {Play, "--frequency", "Bb"},
+     std::string("--frequency: 'Bb' is not accepted; ") + FrequencyAccepts},
+    {"OctaveWithLeadingZero",
+     {Play, "--frequency", "A04"},
+     std::string("--frequency: 'A04' is not accepted; ") + FrequencyAccepts},
+    {"NoteWithSpace",
+     {Play, "--frequency", "A 4"},
+     std::string("--frequency: 'A 4' is not accepted; ") + FrequencyAccepts},
     {"ModeWithoutKhz", {Play, "--mode", "16/ 48"}, "--mode: '16/ 48' is not accepted; " + ModeAccepts},
     {"ModeOfTwelveBits", {Play, "--mode", "12/48"}, "--mode: '12/48' is not accepted; " + ModeAccepts},
     {"TwoModes", {Play, "--mode", "16/48; 24/96"}, "--mode: '16/48; 24/96' is not accepted; " + ModeAccepts},
@@ -66,6 +87,18 @@ const TRefusal Refusals[] = {
     {"TwoCommands",
      {Play, "--render", "x.wav"},
      "only one of --list-devices, --play, --render, --help and --version may be given"},
+    {"ShortHelpWithACommand",
+     {Play, "-h"},
+     "only one of --list-devices, --play, --render, --help and --version may be given"},
+    {"OtherShortOption", {Play, "-p"}, "unexpected argument '-p'; see --help"},
+    {"RepeatedToneOption",
+     {Play, "--frequency", "440", "--frequency=A5"},
+     "--frequency is given more than once; see --help"},
+    {"RepeatedRefusedBeforeItsValueIsRead",
+     {Play, "--level", "-6", "--level", "x"},
+     "--level is given more than once; see --help"},
+    {"RepeatedCommand", {Play, "--play"}, "--play is given more than once; see --help"},
+    {"RepeatedHelp", {"--help", "-h"}, "--help is given more than once; see --help"},
     {"NoCommand",
      {"--frequency", "440"},
      "no command; give --play, --render FILE, --list-devices, --help or --version"},
@@ -80,10 +113,10 @@ const TRefusal Refusals[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, OptionRefusal, testing::ValuesIn(Refusals),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(Options, BothValueFormsAndTheLastOfAnOptionCount)
+TEST(Options, BothValueForms)
 {
     const TOptions Options =
-        Accepted({"--render=-", "--duration", "2.5", "--frequency=440", "--frequency", "A5", "--mode", "16/44.1 m",
+        Accepted({"--render=-", "--duration", "2.5", "--frequency", "A5", "--mode", "16/44.1 m",
                   "--phase-difference=-90", "--latency", "100", "--level0", "-6", "--level1=-20", "--device", "pulse"});
     EXPECT_EQ(Options.Command, TCommand::Render);
     EXPECT_EQ(Options.RenderFile, "-");
@@ -105,6 +138,41 @@ TEST(Options, NotesOfTheWindowsListGiveTheirFrequency)
         EXPECT_EQ(Accepted({"--play", "--frequency", Name}).Tone.Frequency, NoteToFreq(Index)) << Name;
     }
 }
+
+struct TNoteSpelling {
+    const char* Spelling;
+    const char* ListName;  // as the window's note list shows it
+    double Hz;             // 440 × 2^(semitones from A4 / 12)
+};
+
+class NoteSpelling : public testing::TestWithParam<TNoteSpelling> {};
+
+// Either case, a sharp or a flat, and the enharmonic spellings across B-C and E-F.
+TEST_P(NoteSpelling, GivesTheListsNoteAndItsFrequency)
+{
+    constexpr double Tolerance = 1e-12;  // relative
+    const auto Frequency = Accepted({"--play", "--frequency", GetParam().Spelling}).Tone.Frequency;
+    ASSERT_TRUE(Frequency);
+    EXPECT_NEAR(*Frequency, GetParam().Hz, GetParam().Hz * Tolerance);
+    EXPECT_EQ(NoteName(FreqToNote(*Frequency)), GetParam().ListName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoteSpelling,
+    testing::Values(TNoteSpelling{"A4", "A4", 440}, TNoteSpelling{"a4", "A4", 440},
+                    TNoteSpelling{"Bb3", "A#3", 233.08188075904496}, TNoteSpelling{"bb3", "A#3", 233.08188075904496},
+                    TNoteSpelling{"BB3", "A#3", 233.08188075904496}, TNoteSpelling{"A#3", "A#3", 233.08188075904496},
+                    TNoteSpelling{"db5", "C#5", 554.3652619537442}, TNoteSpelling{"c#5", "C#5", 554.3652619537442},
+                    TNoteSpelling{"E#4", "F4", 349.2282314330039}, TNoteSpelling{"fb4", "E4", 329.6275569128699},
+                    TNoteSpelling{"Cb4", "B3", 246.94165062806206}, TNoteSpelling{"B#3", "C4", 261.6255653005986},
+                    TNoteSpelling{"c0", "C0", 16.351597831287414}, TNoteSpelling{"Db0", "C#0", 17.323914436054505},
+                    TNoteSpelling{"bb10", "A#10", 29834.480737157748}, TNoteSpelling{"b10", "B10", 31608.53128039195}),
+    [](const auto& Info) {
+        std::string Name = Info.param.Spelling;
+        for (char& Letter : Name)
+            Letter = Letter == '#' ? 'S' : Letter;  // test names take letters and digits only
+        return Name + "_" + std::to_string(Info.index);
+    });
 
 TEST(Options, HelpAndVersionNeedNothingElse)
 {
@@ -203,26 +271,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionClamp, testing::ValuesIn(Clamps),
 
 struct TStart {
     const char* Name;
-    std::vector<const char*> Argv;
-    bool CommandLine;
+    std::vector<std::string_view> Args;
+    TDisplayEnvironment Environment;
+    TStartKind Kind;
+    std::string Message;  // for a refusal; its status is 2, or 1 for no display
 };
 
 class ProgramStart : public testing::TestWithParam<TStart> {};
 
-TEST_P(ProgramStart, CommandLineOnlyForItsOwnOptions)
+TEST_P(ProgramStart, CommandLineWindowOrRefusal)
 {
-    const auto& Argv = GetParam().Argv;
-    EXPECT_EQ(IsCommandLine(static_cast<int>(Argv.size()), Argv.data()), GetParam().CommandLine);
+    const TStartChoice Start = ChooseStart(GetParam().Args, GetParam().Environment);
+    EXPECT_EQ(Start.Kind, GetParam().Kind);
+    EXPECT_EQ(Start.Message, GetParam().Message);
+    const bool NoDisplay = GetParam().Message.rfind("no display", 0) == 0;
+    EXPECT_EQ(Start.Status, Start.Kind != TStartKind::Refused ? 0 : NoDisplay ? 1 : 2);
 }
 
+const TDisplayEnvironment X11{":0", "", ""};
+const TDisplayEnvironment Wayland{"", "wayland-0", ""};
+const TDisplayEnvironment Nothing{"", "", ""};
+const TStartKind Line = TStartKind::CommandLine;
+const TStartKind Window = TStartKind::Window;
+const TStartKind Refused = TStartKind::Refused;
+const std::string NoDisplay =
+    "no display for the window; set DISPLAY or WAYLAND_DISPLAY, or give a command (see --help)";
+
 const TStart Starts[] = {
-    {"NoArgument", {"varnel"}, false},
-    {"ToolkitStyle", {"varnel", "-style", "windows"}, false},
-    {"ToolkitDoubleDash", {"varnel", "--style=windows"}, false},
-    {"Play", {"varnel", "--play"}, true},
-    {"RenderWithValue", {"varnel", "--render=tone.wav", "--duration", "1"}, true},
-    {"ToneOptionFirst", {"varnel", "--frequency", "440", "--play"}, true},
-    {"Help", {"varnel", "--help"}, true},
+    {"NoArgument", {}, X11, Window, ""},
+    {"NoArgumentOnWayland", {}, Wayland, Window, ""},
+    {"ToolkitStyle", {"-style", "windows"}, X11, Window, ""},
+    {"ToolkitStyleWithEquals", {"-style=windows"}, X11, Window, ""},
+    {"ToolkitDoubleDash", {"--style=windows"}, X11, Window, ""},
+    {"ToolkitSeveral", {"-reverse", "-qwindowtitle", "Bench", "--platform", "xcb", "-display", ":1"}, X11, Window, ""},
+    {"Play", {"--play"}, Nothing, Line, ""},
+    {"RenderWithValue", {"--render=tone.wav", "--duration", "1"}, Nothing, Line, ""},
+    {"ToneOptionFirst", {"--frequency", "440", "--play"}, Nothing, Line, ""},
+    {"Help", {"--help"}, Nothing, Line, ""},
+    {"ShortHelp", {"-h"}, Nothing, Line, ""},
+    {"OwnOptionAfterTheToolkits", {"-style", "windows", "--play"}, Nothing, Line, ""},
+    {"UnknownLongOption", {"--bogus"}, X11, Refused, "unknown option '--bogus'; see --help"},
+    {"UnknownWithoutDisplay", {"--bogus"}, Nothing, Refused, "unknown option '--bogus'; see --help"},
+    {"UnknownShortOption", {"-x"}, X11, Refused, "unknown option '-x'; see --help"},
+    {"FileName", {"tone.wav"}, X11, Refused, "unexpected argument 'tone.wav'; see --help"},
+    {"LoneDash", {"-"}, X11, Refused, "unexpected argument '-'; see --help"},
+    {"ToolkitValueMissing", {"-platform"}, X11, Refused, "-platform: a value is missing; see --help"},
+    {"EqualsWhereTheToolkitTakesNone", {"-platform=xcb"}, X11, Refused, "unknown option '-platform=xcb'; see --help"},
+    {"ToolkitRepeated", {"-style", "a", "--style=b"}, X11, Refused, "-style is given more than once; see --help"},
+    {"StrayValueAfterAFlag", {"-reverse", "yes"}, X11, Refused, "unexpected argument 'yes'; see --help"},
+    {"NoDisplay", {}, Nothing, Refused, NoDisplay},
+    {"NoDisplayWithToolkitOption", {"-style", "windows"}, Nothing, Refused, NoDisplay},
+    {"X11PlatformWithoutX11", {}, {"", "wayland-0", "xcb"}, Refused, NoDisplay},
+    {"WaylandPlatformWithoutWayland", {}, {":0", "", "wayland"}, Refused, NoDisplay},
+    {"FallbackListFindsX11", {}, {":0", "", "wayland;xcb"}, Window, ""},
+    {"OffscreenNeedsNone", {}, {"", "", "offscreen"}, Window, ""},
+    {"PlatformOptionsAfterColon", {}, {"", "", "vnc:size=800x600"}, Window, ""},
+    {"PlatformArgumentOverTheVariable", {"-platform", "offscreen"}, {"", "", "xcb"}, Window, ""},
+    {"DisplayArgumentForX11", {"-display", ":0"}, Nothing, Window, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramStart, testing::ValuesIn(Starts),

@@ -1,6 +1,7 @@
-// The program's command line run as a user runs it, without a display: rendered files, errors, play and the list.
+// The program's command line run as a user runs it, with and without a display: rendered files read back by other
+// readers, errors, what is refused before any window, play and the list.
 #include <gtest/gtest.h>
-
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 
 #include "CaptureFiles.h"
 #include "ChildProcess.h"
+#include "Options.h"
 #include "RingAudio.h"
 #include "TempDir.h"
 #include "VarnelWave.h"
@@ -57,7 +59,7 @@ std::string Number(double Value)
 std::vector<std::string> ToneArgs(const TTone& Tone)
 {
     return {"--mode",
-            PCMFormatsToStr({Tone.Mode}, '.'),
+            ModeEntry(Tone.Mode),
             "--frequency",
             Number(Tone.Frequency),
             "--level0",
@@ -135,9 +137,12 @@ testing::AssertionResult IsWav(const std::vector<char>& File, const TPCMFormat& 
         return testing::AssertionFailure() << "chunk names";
     if (Extensible) {
         static const char SubFormat[] = "\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
+        const uint32_t Speakers = Mode.Channels == 1 ? 0x4 : 0x3;  // front centre; front left and right
         if (Little(File, 36, 2) != 22 || Little(File, 38, 2) != static_cast<uint32_t>(Mode.Bits)
-            || Little(File, 40, 4) != 0 || std::memcmp(&File[44], SubFormat, 16) != 0)
+            || std::memcmp(&File[44], SubFormat, 16) != 0)
             return testing::AssertionFailure() << "extensible record";
+        if (Little(File, 40, 4) != Speakers)
+            return testing::AssertionFailure() << "speaker mask " << Little(File, 40, 4) << ", not " << Speakers;
     }
     if (!std::equal(Audio.begin(), Audio.end(), File.begin() + static_cast<ptrdiff_t>(DataAt)))
         return testing::AssertionFailure() << "audio differs from the engine's";
@@ -155,10 +160,12 @@ protected:
             std::filesystem::copy_file(VARNEL_PROGRAM, Program);
     }
 
-    TChildResult Run(const std::vector<std::string>& Args, TChildOptions Options = {}) const
+    // The program, or another that starts it, such as a shell.
+    TChildResult Run(const std::vector<std::string>& Args, TChildOptions Options = {},
+                     const std::string& Starter = "") const
     {
         Options.Environment.push_back("ALSA_CONFIG_PATH=" CLI_ALSA_CONFIG);
-        return RunChild(Program.string(), Args, Options);
+        return RunChild(Starter.empty() ? Program.string() : Starter, Args, Options);
     }
 
     void WriteSettings(const std::string& Text) const { std::ofstream(Dir.File("varnel.ini")) << Text; }
@@ -208,6 +215,35 @@ TEST_P(RenderedFile, HoldsPowersBuffersInAWavOfTheMode)
     EXPECT_EQ(Soxi("-r"), std::to_string(GetParam().Rate) + "\n");
     EXPECT_EQ(Soxi("-b"), std::to_string(GetParam().Bits) + "\n");
     EXPECT_EQ(Soxi("-c"), std::to_string(GetParam().Channels) + "\n");
+    EXPECT_EQ(Soxi("-s"),
+              std::to_string(Blocks * BufferBytes(Engine) / (GetParam().Bits / 8 * GetParam().Channels)) + "\n");
+}
+
+// What libsndfile, a reader that knows the speaker mask, makes of the file: the speakers where the record carries
+// them; a plain PCM record (8 and 16 bits) has none, and its one or two channels mean mono or left and right.
+TEST_P(RenderedFile, NamesItsSpeakersToAReaderOfTheMask)
+{
+    const TPCMFormat Mode = GetParam();
+    const auto Path = Out.File("tone.wav");
+    ASSERT_EQ(Run({"--render", Path.string(), "--duration", "0.2", "--mode", ModeEntry(Mode)}).Status, 0);
+    SF_INFO Info{};
+    SNDFILE* File = sf_open(Path.c_str(), SFM_READ, &Info);
+    ASSERT_NE(File, nullptr) << sf_strerror(nullptr);
+    const int Subtypes[] = {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32};
+    const bool Extensible = Mode.Bits > 16;
+    EXPECT_EQ(Info.format, (Extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | Subtypes[Mode.Bits / 8 - 1]);
+    EXPECT_EQ(Info.channels, Mode.Channels);
+    EXPECT_EQ(Info.samplerate, Mode.Rate);
+    std::vector<int> Map(static_cast<size_t>(Info.channels));
+    const bool Mapped =
+        sf_command(File, SFC_GET_CHANNEL_MAP_INFO, Map.data(), static_cast<int>(sizeof(int) * Map.size()));
+    EXPECT_EQ(Mapped, Extensible);
+    const std::vector<int> Speakers = Mode.Channels == 1 ? std::vector<int>{SF_CHANNEL_MAP_CENTER}
+                                                         : std::vector<int>{SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT};
+    if (Extensible) {
+        EXPECT_EQ(Map, Speakers);
+    }
+    sf_close(File);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RenderedFile,
@@ -329,6 +365,80 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "--duration: a WAV file of 32/192 holds at most 2768 seconds"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// As a user's shell starts it, with a display (Qt's offscreen platform, on which a window would run until closed)
+// and without one. It runs under `timeout`, so a window opened by mistake fails the test instead of hanging it.
+struct TStartLine {
+    const char* Name;
+    std::vector<std::string> Args;
+    bool Display;
+    int Status;
+    std::string Err;  // the one line on standard error; empty for none
+};
+
+class StartLine : public ProgramTest, public testing::WithParamInterface<TStartLine> {};
+
+TEST_P(StartLine, ExitStatusAndOneLineBeforeAnyWindow)
+{
+    std::vector<std::string> Args{"-s", "KILL", "60", Program.string()};
+    Args.insert(Args.end(), GetParam().Args.begin(), GetParam().Args.end());
+    TChildOptions Options{{"ALSA_CONFIG_PATH=" CLI_ALSA_CONFIG}};
+    if (GetParam().Display)
+        Options.Environment.push_back("QT_QPA_PLATFORM=offscreen");
+    const TChildResult Result = RunChild("/usr/bin/timeout", Args, Options);
+    EXPECT_EQ(Result.Status, GetParam().Status);
+    EXPECT_EQ(Result.Err, GetParam().Err.empty() ? "" : "varnel: " + GetParam().Err + "\n");
+}
+
+const std::string NoDisplay =
+    "no display for the window; set DISPLAY or WAYLAND_DISPLAY, or give a command (see --help)";
+const std::vector<std::string> FlatNoteToOutput{"--render", "-",     "--duration",  "0.1",
+                                                "--mode",   "16/48", "--frequency", "bb3"};
+
+// Each row once with a display and once without, but a start that is the window's, which needs one.
+std::vector<TStartLine> StartLines()
+{
+    const TStartLine Rows[] = {
+        {"ShortHelp", {"-h"}, true, 0, ""},
+        {"Version", {"--version"}, true, 0, ""},
+        {"RenderAFlatNote", FlatNoteToOutput, true, 0, ""},
+        {"UnknownOption", {"--bogus"}, true, 2, "unknown option '--bogus'; see --help"},
+        {"UnknownShortOption", {"-x"}, true, 2, "unknown option '-x'; see --help"},
+        {"FileName", {"tone.wav"}, true, 2, "unexpected argument 'tone.wav'; see --help"},
+        {"ToolkitValueMissing", {"-style"}, true, 2, "-style: a value is missing; see --help"},
+        {"ToolkitRepeated", {"-style", "a", "-style", "b"}, true, 2, "-style is given more than once; see --help"},
+        {"ToolkitWithCommand", {"-style", "fusion", "--play"}, true, 2, "unexpected argument '-style'; see --help"},
+        {"RepeatedCommand", {"--play", "--play"}, true, 2, "--play is given more than once; see --help"},
+        {"RepeatedToneOption",
+         {"--render", "-", "--duration", "1", "--level", "-6", "--level", "-3"},
+         true,
+         2,
+         "--level is given more than once; see --help"},
+    };
+    std::vector<TStartLine> Lines(std::begin(Rows), std::end(Rows));
+    for (TStartLine Row : Rows) {
+        Row.Display = false;
+        Lines.push_back(Row);
+    }
+    Lines.push_back({"Window", {}, false, 1, NoDisplay});
+    Lines.push_back({"WindowWithToolkitOptions", {"-reverse", "-style", "fusion"}, false, 1, NoDisplay});
+    Lines.push_back({"WindowOnX11", {"-platform", "xcb"}, false, 1, NoDisplay});
+    return Lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartLine, testing::ValuesIn(StartLines()), [](const auto& Info) {
+    return std::string(Info.param.Name) + (Info.param.Display ? "WithDisplay" : "WithoutDisplay");
+});
+
+// As `varnel --render - | head` sees it: the reader went away, which needs no message.
+TEST_F(ProgramTest, RenderIntoAPipeClosedEarlyEndsQuietlyWithStatus1)
+{
+    const std::string Line =
+        "set -o pipefail; '" + Program.string() + "' --render - --duration 10 --mode 16/48 | head -c 100 > /dev/null";
+    const TChildResult Result = Run({"-c", Line}, {}, "/bin/bash");
+    EXPECT_EQ(Result.Status, 1);
+    EXPECT_EQ(Result.Err, "");
+}
 
 TEST_F(ProgramTest, ClampedValueIsUsedAndReported)
 {

@@ -30,6 +30,10 @@ CheckInstalledFiles() {
     appstreamcli validate --no-net "$Prefix/share/metainfo/$Id.metainfo.xml" || Fail "metainfo not valid"
     grep -qx "Exec=varnel" "$desktop" || Fail "desktop entry does not start varnel"
     grep -qx "Icon=$Id" "$desktop" || Fail "desktop entry names another icon"
+    grep -q "<project_license>MIT</project_license>" "$Prefix/share/metainfo/$Id.metainfo.xml" ||
+        Fail "the metainfo names no project licence"
+    [ -s "$Prefix/share/man/man1/varnel.1.gz" ] || Fail "no manual page"
+    [ -s "$Prefix/share/doc/varnel/copyright" ] || Fail "no copyright file"
     [ -s "$Prefix/share/icons/hicolor/scalable/apps/$Id.svg" ] || Fail "no scalable icon"
     local size png
     for size in 48 64 128 256; do

@@ -25,8 +25,8 @@ public:
     }
     ~TAsPlainUser()
     {
-        if (FSwitched && ::seteuid(0) == 0)
-            (void)::setegid(0);
+        if (FSwitched && ::seteuid(0) == 0 && ::setegid(0) != 0)
+            ADD_FAILURE() << "the group of root was not taken back";
     }
     TAsPlainUser(const TAsPlainUser&) = delete;
     TAsPlainUser& operator=(const TAsPlainUser&) = delete;
