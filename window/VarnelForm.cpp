@@ -42,6 +42,8 @@ constexpr double KHzTitleFrom = 10000;   // Hz, the title shows kHz from here on
 constexpr int TitleDigits = 4;           // significant digits of the frequency in the title
 constexpr int FrequencyDigits = 5;       // significant digits of a frequency set by the slider
 constexpr int DegreesPerHalfTurn = 180;  // against pi radians
+constexpr int OffsetKeyStep = 1;         // degrees of phase offset an arrow key moves
+constexpr int OffsetPageStep = 10;       // and a page key
 constexpr QChar DegreeSign(0x00B0);
 
 // Holds Updating set while the window changes its own controls, so that their handlers ignore the change; clears
@@ -73,6 +75,13 @@ QString DegreeText(int Degrees) { return QString::fromStdString(FormatInt(Degree
 
 // Nearest integer, halves to even (the default rounding mode).
 int RoundHalfEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
+
+double DegreesOf(double Radians) { return Radians * DegreesPerHalfTurn / std::numbers::pi; }
+double RadiansOf(double Degrees) { return Degrees * std::numbers::pi / DegreesPerHalfTurn; }
+
+// A level track bar's position as a level in dB, 0 dB at the top.
+double LevelOfPosition(int Position) { return Position / -LevelStepsPerDb; }
+int PositionOfLevel(double Level) { return RoundHalfEven(Level * -LevelStepsPerDb); }
 
 }  // namespace
 
@@ -156,6 +165,9 @@ void TMainForm::ConnectHandlers()
     connect(ui->SineImage, &TPaintBox::MouseDown, this, &TMainForm::SineImageMouseDown);
     connect(ui->SineImage, &TPaintBox::MouseMove, this, &TMainForm::SineImageMouseMove);
     connect(ui->SineImage, &TPaintBox::MouseUp, this, &TMainForm::SineImageMouseUp);
+    connect(ui->SineImage, &TPaintBox::KeyDown, this, &TMainForm::SineImageKeyDown);
+    connect(ui->SineImage, &TPaintBox::Enter, this, [this] { ShowPhaseOffset(true); });
+    connect(ui->SineImage, &TPaintBox::Exit, this, [this] { ShowPhaseOffset(DragEnabled); });
     connect(ui->ButtonSetup, &QPushButton::clicked, this, &TMainForm::ButtonSetupClick);
 }
 
@@ -170,9 +182,9 @@ void TMainForm::FormCreate()
     LoadSettings();
     BaseCaption = Caption();
     FillDevicesBox(SavedDeviceName);
-    FixTrackBarStyles(this);
     SetFrequencyTicks();
     FillTonesBox();
+    DescribeValues();
     CreateArt();
 }
 
@@ -265,6 +277,44 @@ void TMainForm::SaveSetup(TProfileFile& Ini) const
     Ini.WriteInteger("Setup", "pre-buffer", RoundHalfEven(Engine->PreBuffer() * MsPerSecond));
 }
 
+// ---- what assistive technology reads ----
+
+// Each track bar and the phase-offset picture in the units the window shows; a level scale runs against the
+// positions, so that "increase" makes the tone louder.
+void TMainForm::DescribeValues()
+{
+    const char Separator = LocaleDecimalSeparator();
+    const QString Hz = QLatin1Char(' ') + UnitWords[0];
+    ui->TrackFrequency->SetValueScale({[this](int Pos) { return TrackFrequency(Pos); },
+                                       [this](double Freq) { return static_cast<int>(FreqToPos(Freq)); },
+                                       [this, Hz](int Pos) { return TrackFrequencyText(Pos) + Hz; }, 0});
+    for (TTrackBar* Track : {ui->TrackLevel0, ui->TrackLevel1})
+        Track->SetValueScale({LevelOfPosition, PositionOfLevel,
+                              [Separator](int Pos) { return Fixed(LevelOfPosition(Pos), 1, Separator) + " dB"; },
+                              1 / LevelStepsPerDb});
+    ui->TrackPhaseDif->SetValueScale({[](int Pos) { return static_cast<double>(Pos); },
+                                      [](double Degrees) { return static_cast<int>(std::lround(Degrees)); }, DegreeText,
+                                      1});
+    ui->SineImage->SetAccessibleValue(PhaseOffsetValue());
+}
+
+// The offset is not bound to one turn (a drag may go round several times); its range is one turn either way, or as
+// far as it went.
+TAccessibleValue TMainForm::PhaseOffsetValue()
+{
+    TAccessibleValue Value;
+    Value.Current = [this] { return Engine ? std::round(DegreesOf(Engine->PhaseOffset())) : 0.0; };
+    Value.Set = [this](double Degrees) {
+        if (Engine && Engine->Active())
+            ChangePhaseOffset(RadiansOf(Degrees));
+    };
+    Value.Text = [this] { return PhaseOffsetText(); };
+    Value.Minimum = -2 * DegreesPerHalfTurn;
+    Value.Maximum = 2 * DegreesPerHalfTurn;
+    Value.Step = OffsetKeyStep;
+    return Value;
+}
+
 // ---- devices and power ----
 
 void TMainForm::FillDevicesBox(const std::string& Wanted)
@@ -317,6 +367,7 @@ void TMainForm::PowerButtonClick()
         return;
     Engine->SetActive(!Engine->Active());
     const bool Active = Engine->Active();  // a start can fail
+    ui->PowerButton->SetOn(Active);
     if (Active)
         ui->LabelPCMParams->SetCaption(ModeText(Engine->Mode(), LocaleDecimalSeparator()));  // no longer why it stopped
     EnableControls({ui->DevicesBox, ui->ButtonSetup}, !Active);
@@ -348,6 +399,18 @@ double TMainForm::PosToFreq(int32_t Pos) const { return ::PosToFreq(Pos, ui->Tra
 
 int32_t TMainForm::FreqToPos(double Freq) const { return ::FreqToPos(Freq, ui->TrackFrequency->Max()); }
 
+double TMainForm::TrackFrequency(int32_t Pos) const
+{
+    const double Freq = PosToFreq(Pos);
+    return RoundToPower(Freq, FracDigits(FrequencyDigits, Freq));
+}
+
+QString TMainForm::TrackFrequencyText(int32_t Pos) const
+{
+    const int32_t Power = FracDigits(FrequencyDigits, PosToFreq(Pos));
+    return Fixed(TrackFrequency(Pos), std::max(0, -Power), LocaleDecimalSeparator());
+}
+
 void TMainForm::SetFrequencyTicks()
 {
     for (const int32_t Pos : FrequencyTicks(ui->TrackFrequency->Max()))
@@ -367,12 +430,10 @@ void TMainForm::TrackFrequencyChange()
 {
     if (Updating || !Engine)
         return;
-    const double Freq = PosToFreq(ui->TrackFrequency->Position());
-    const int32_t Power = FracDigits(FrequencyDigits, Freq);
-    Engine->SetFrequency(RoundToPower(Freq, Power));
+    Engine->SetFrequency(TrackFrequency(ui->TrackFrequency->Position()));
     {
         const TUpdatingGuard Guard(Updating);
-        ui->EditFrequency->SetText(Fixed(Engine->Frequency(), std::max(0, -Power), LocaleDecimalSeparator()));
+        ui->EditFrequency->SetText(TrackFrequencyText(ui->TrackFrequency->Position()));
         ui->TonesBox->SetItemIndex(-1);
     }
     UpdateTitle();
@@ -470,7 +531,7 @@ void TMainForm::TrackLevelChange(TTrackBar* Sender)
 {
     if (Updating || !Engine)
         return;
-    const double Level = Sender->Position() / -LevelStepsPerDb;
+    const double Level = LevelOfPosition(Sender->Position());
     ApplyLevel(Sender->Tag(), Level, &TMainForm::UpdateLevelTracks, &TMainForm::UpdateLevelEdits);
 }
 
@@ -555,9 +616,9 @@ void TMainForm::UpdateLevelTracks(int Mask)
 {
     const TUpdatingGuard Guard(Updating);
     if (Mask & ChannelLeft)
-        ui->TrackLevel0->SetPosition(RoundHalfEven(Engine->Level0() * -LevelStepsPerDb));
+        ui->TrackLevel0->SetPosition(PositionOfLevel(Engine->Level0()));
     if (Mask & ChannelRight)
-        ui->TrackLevel1->SetPosition(RoundHalfEven(Engine->Level1() * -LevelStepsPerDb));
+        ui->TrackLevel1->SetPosition(PositionOfLevel(Engine->Level1()));
 }
 
 void TMainForm::SetLevelEdit(TEditBox* Edit, double Level)
@@ -576,7 +637,7 @@ void TMainForm::SineImagePaint(TPaintBox* Sender, TCanvas& Canvas)
     if (!Engine || !Engine->Active())
         return;
     Canvas.SetPenColor(Sender->palette().color(QPalette::WindowText));
-    const std::vector<int> Points = WavePoints(Sender->width(), Sender->height(), Engine->PhaseOffset());
+    const std::vector<int> Points = WavePoints(Canvas.Width(), Canvas.Height(), Engine->PhaseOffset());
     if (Points.empty())
         return;
     Canvas.MoveTo(0, Points[0]);
@@ -599,24 +660,54 @@ void TMainForm::SineImageMouseMove(TPaintBox* Sender, Qt::KeyboardModifiers, int
         return;
     // A drag across the whole box moves the wave by one period with the pointer.
     const double Width = Sender->width();
-    Engine->SetPhaseOffset(Engine->PhaseOffset() - ((X - DragX) / Width) * std::numbers::pi * 2);
+    const double Moved = Engine->PhaseOffset() - ((X - DragX) / Width) * std::numbers::pi * 2;
     DragX = X;
-    ShowPhaseOffset(true);
-    Sender->repaint();
+    ChangePhaseOffset(Moved);
 }
 
-void TMainForm::SineImageMouseUp(TPaintBox*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+void TMainForm::SineImageMouseUp(TPaintBox* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
-    ShowPhaseOffset(false);
+    ShowPhaseOffset(Sender->hasFocus());
     DragEnabled = false;
+}
+
+// The keyboard's way to the offset, keyed like the phase-difference track bar: Right and Down move it up by a
+// degree, Left and Up down; the page keys by a larger step. Like a drag, it moves only while output runs.
+void TMainForm::SineImageKeyDown(TPaintBox*, int Key, Qt::KeyboardModifiers, bool& Used)
+{
+    int Degrees = 0;
+    switch (Key) {
+    case Qt::Key_Right:
+    case Qt::Key_Down: Degrees = OffsetKeyStep; break;
+    case Qt::Key_Left:
+    case Qt::Key_Up: Degrees = -OffsetKeyStep; break;
+    case Qt::Key_PageDown: Degrees = OffsetPageStep; break;
+    case Qt::Key_PageUp: Degrees = -OffsetPageStep; break;
+    default: return;
+    }
+    Used = true;
+    if (Engine && Engine->Active())
+        ChangePhaseOffset(Engine->PhaseOffset() + RadiansOf(Degrees));
+}
+
+void TMainForm::ChangePhaseOffset(double Radians)
+{
+    Engine->SetPhaseOffset(Radians);
+    ShowPhaseOffset(true);
+    ui->SineImage->repaint();
+    ui->SineImage->ValueChanged();
+}
+
+QString TMainForm::PhaseOffsetText() const
+{
+    const double Degrees = Engine ? DegreesOf(Engine->PhaseOffset()) : 0;
+    return Fixed(Degrees, 0, LocaleDecimalSeparator()) + DegreeSign;
 }
 
 void TMainForm::ShowPhaseOffset(bool Value)
 {
-    if (Value) {
-        const double Degrees = Engine->PhaseOffset() * DegreesPerHalfTurn / std::numbers::pi;
-        ui->LabelPhaseOffset->SetCaption(Fixed(Degrees, 0, LocaleDecimalSeparator()) + DegreeSign);
-    }
+    if (Value && Engine)
+        ui->LabelPhaseOffset->SetCaption(PhaseOffsetText());
     ui->LabelPhaseOffset->setVisible(Value);
     ui->LabelDescPhaseOffset->setVisible(Value);
 }
@@ -666,6 +757,6 @@ void TMainForm::RefreshTrackBars()
 {
     for (QObject* Child : children())
         if (auto* Track = qobject_cast<TTrackBar*>(Child))
-            Track->ClearSel(true);
+            Track->repaint();
     ui->CheckBoxLinked->repaint();
 }

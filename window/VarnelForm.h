@@ -79,6 +79,8 @@ protected:
 private:
     void ConnectHandlers();
     void FormCreate();
+    void DescribeValues();
+    TAccessibleValue PhaseOffsetValue();
 
     // Settings file.
     void LoadSettings();
@@ -100,6 +102,9 @@ private:
     // Frequency and title.
     double PosToFreq(int32_t Pos) const;
     int32_t FreqToPos(double Freq) const;
+    // The frequency a slider position sets, in five significant digits, and its text.
+    double TrackFrequency(int32_t Pos) const;
+    QString TrackFrequencyText(int32_t Pos) const;
     void SetFrequencyTicks();
     void FillTonesBox();
     void TrackFrequencyChange();
@@ -131,6 +136,9 @@ private:
     void SineImageMouseDown(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void SineImageMouseMove(TPaintBox* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void SineImageMouseUp(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void SineImageKeyDown(TPaintBox* Sender, int Key, Qt::KeyboardModifiers Shift, bool& Used);
+    void ChangePhaseOffset(double Radians);
+    QString PhaseOffsetText() const;
     void ShowPhaseOffset(bool Value);
 
     // Background art.
