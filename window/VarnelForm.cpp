@@ -285,9 +285,10 @@ void TMainForm::DescribeValues()
 {
     const char Separator = LocaleDecimalSeparator();
     const QString Hz = QLatin1Char(' ') + UnitWords[0];
-    ui->TrackFrequency->SetValueScale({[this](int Pos) { return TrackFrequency(Pos); },
-                                       [this](double Freq) { return static_cast<int>(FreqToPos(Freq)); },
-                                       [this, Hz](int Pos) { return TrackFrequencyText(Pos) + Hz; }, 0});
+    ui->TrackFrequency->SetValueScale(
+        {[this](int Pos) { return SliderFrequency(Pos); },
+         [this](double Freq) { return static_cast<int>(FreqToPos(Freq)); },
+         [this, Hz, Separator](int Pos) { return General(SliderFrequency(Pos), Separator) + Hz; }, 0});
     for (TTrackBar* Track : {ui->TrackLevel0, ui->TrackLevel1})
         Track->SetValueScale({LevelOfPosition, PositionOfLevel,
                               [Separator](int Pos) { return Fixed(LevelOfPosition(Pos), 1, Separator) + " dB"; },
@@ -403,6 +404,12 @@ double TMainForm::TrackFrequency(int32_t Pos) const
 {
     const double Freq = PosToFreq(Pos);
     return RoundToPower(Freq, FracDigits(FrequencyDigits, Freq));
+}
+
+double TMainForm::SliderFrequency(int32_t Pos) const
+{
+    const bool Playing = Engine && FreqToPos(Engine->Frequency()) == Pos;
+    return Playing ? Engine->Frequency() : TrackFrequency(Pos);
 }
 
 QString TMainForm::TrackFrequencyText(int32_t Pos) const

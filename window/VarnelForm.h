@@ -105,6 +105,9 @@ private:
     // The frequency a slider position sets, in five significant digits, and its text.
     double TrackFrequency(int32_t Pos) const;
     QString TrackFrequencyText(int32_t Pos) const;
+    // What the frequency slider stands for at Pos: the engine's frequency where the slider shows it (a typed
+    // 1000 Hz sits at the position of 1000.2 Hz), else the frequency the position sets.
+    double SliderFrequency(int32_t Pos) const;
     void SetFrequencyTicks();
     void FillTonesBox();
     void TrackFrequencyChange();
