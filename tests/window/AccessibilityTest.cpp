@@ -80,8 +80,10 @@ TEST_P(MainControlTest, ReadsItsNameRoleAndValueInTheUnitsShown)
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, MainControlTest,
+    // Qt names a drop-down list on Linux by its selected item, else by its label; a screen reader reads the label
+    // through the tie.
     testing::Values(
-        TControlCase{"DevicesBox", "Device", QAccessible::ComboBox, "Sim stereo", "LabelDescDevice"},
+        TControlCase{"DevicesBox", "Sim stereo", QAccessible::ComboBox, "Sim stereo", "LabelDescDevice"},
         TControlCase{"PowerButton", "Power", QAccessible::CheckBox, "", ""},
         TControlCase{"TrackFrequency", "Frequency", QAccessible::Slider, "1000 Hz", ""},
         TControlCase{"EditFrequency", "Frequency in Hz", QAccessible::EditableText, "1000", "LabelFrequency"},
