@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 
 #include "FreqScale.h"
@@ -16,6 +17,7 @@
 #include "ProfileFile.h"
 #include "Random.h"
 #include "SettingsLocation.h"
+#include "TextContrast.h"
 #include "Themes.h"
 #include "ToneSettings.h"
 #include "VarnelFormSetup.h"
@@ -734,9 +736,52 @@ bool TMainForm::FormEraseBackground(QPainter& Painter)
 {
     if (!Art || !ThemesOn)
         return false;
-    TPainterArtSurface Surface(Painter, ArtImage);
-    Art->Paint(Surface);
+    const double Scale = PaintScale(Painter);
+    const QImage& Back = Backdrop(Scale);
+    Painter.save();
+    Painter.setWorldTransform(QTransform::fromScale(1 / Scale, 1 / Scale));  // the backdrop is in screen pixels
+    Painter.drawImage(0, 0, Back);
+    Painter.restore();
     return true;
+}
+
+// The art in screen pixels, toned behind each text that lies over it: what a label or the check box says stays
+// readable in dark palettes too. Made again only when the art, the colours, the scale or the texts moved.
+const QImage& TMainForm::Backdrop(double Scale)
+{
+    Art->Prepare();
+    TBackdropKey Key{size(), Scale, BkCode, Art->FaceColor(), Art->HighlightColor(), TextAreas()};
+    if (Key == BackdropKey && !BackdropImage.isNull())
+        return BackdropImage;
+    ArtControl.SetScale(Scale);
+    BackdropImage = QImage(ArtControl.ClientWidth(), ArtControl.ClientHeight(), QImage::Format_RGB32);
+    {
+        QPainter ToImage(&BackdropImage);
+        TPainterArtSurface Surface(ToImage, ArtImage);
+        Art->Paint(Surface);
+    }
+    const QRgb Window = palette().color(QPalette::Window).rgb();
+    for (const TTextArea& Area : Key.Texts) {
+        const QRectF Screen(Area.Rect.x() * Scale, Area.Rect.y() * Scale, Area.Rect.width() * Scale,
+                            Area.Rect.height() * Scale);
+        ToneForText(BackdropImage, Screen.toAlignedRect(), Area.Color, Window);
+    }
+    BackdropKey = std::move(Key);
+    return BackdropImage;
+}
+
+// Every text drawn straight over the window background: the shown transparent labels and the check box.
+std::vector<TMainForm::TTextArea> TMainForm::TextAreas() const
+{
+    std::vector<TTextArea> Areas;
+    for (QObject* Child : children()) {
+        auto* Control = qobject_cast<QWidget*>(Child);
+        const auto* Label = qobject_cast<TLabel*>(Child);
+        const bool OverArt = (Label && Label->Transparent()) || qobject_cast<QCheckBox*>(Child);
+        if (Control && OverArt && Control->isVisibleTo(this))
+            Areas.push_back({Control->geometry(), Control->palette().color(QPalette::WindowText).rgb()});
+    }
+    return Areas;
 }
 
 // Runs after the toolkit has passed the new palette on to every control.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QRect>
 #include <QString>
 
 #include "ArtPainter.h"
@@ -147,6 +149,22 @@ private:
     // Background art.
     void CreateArt();
     void RefreshTrackBars();
+    struct TTextArea {
+        QRect Rect;  // window pixels
+        QRgb Color;
+        bool operator==(const TTextArea&) const = default;
+    };
+    struct TBackdropKey {
+        QSize Size;
+        double Scale = 0;
+        int32_t Code = 0;
+        uint32_t Face = 0;
+        uint32_t Highlight = 0;
+        std::vector<TTextArea> Texts;
+        bool operator==(const TBackdropKey&) const = default;
+    };
+    const QImage& Backdrop(double Scale);
+    std::vector<TTextArea> TextAreas() const;
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::string SettingsPath;
@@ -165,6 +183,8 @@ private:
     TWidgetArtControl ArtControl{*this};  // outlives Art, which paints through it
     TArtTileImage ArtImage;
     std::unique_ptr<TBackArt> Art;
+    QImage BackdropImage;  // what Backdrop made last, for BackdropKey
+    TBackdropKey BackdropKey;
     int32_t BkCode = 0;
     bool ThemesOn = false;  // refreshed when the system colours change
 };
