@@ -722,6 +722,23 @@ void ScaleControl(QObject* Child, int MeasuredTextHeight, int DesignTextHeight)
 
 }  // namespace
 
+int FittingFontPixels(int Pixels, const QSize& DesignClient, int DesignTextHeight, const QSize& Area,
+                      const std::function<int(int Pixels)>& TextHeight)
+{
+    auto Fits = [&](int Size) {
+        const int Measured = TextHeight(Size);
+        return ScaleByTextHeight(DesignClient.width(), Measured, DesignTextHeight) + FrameAllowance.width()
+                   <= Area.width()
+               && ScaleByTextHeight(DesignClient.height(), Measured, DesignTextHeight) + FrameAllowance.height()
+                      <= Area.height();
+    };
+    if (Area.isEmpty())
+        return Pixels;
+    while (Pixels > 1 && !Fits(Pixels))
+        --Pixels;
+    return Pixels;
+}
+
 void TForm::ApplyDesignFont(int DesignPixels, int DesignTextHeight)
 {
     const QSize DesignClient = size();
@@ -729,7 +746,13 @@ void TForm::ApplyDesignFont(int DesignPixels, int DesignTextHeight)
     const int PixelsPerInch = Screen ? static_cast<int>(std::lround(Screen->logicalDotsPerInch())) : 96;
     QFont Font(QStringLiteral("Sans Serif"));
     Font.setStyleHint(QFont::SansSerif);
-    Font.setPixelSize(std::max(1, MulDiv(DesignPixels, PixelsPerInch, 100)));
+    auto TextHeight = [Font](int Pixels) mutable {
+        Font.setPixelSize(Pixels);
+        return QFontMetrics(Font).height();
+    };
+    const QSize Area = Screen ? Screen->availableGeometry().size() : QSize();
+    Font.setPixelSize(FittingFontPixels(std::max(1, MulDiv(DesignPixels, PixelsPerInch, 100)), DesignClient,
+                                        DesignTextHeight, Area, TextHeight));
     setFont(Font);
 
     const int Measured = QFontMetrics(Font).height();

@@ -328,6 +328,15 @@ private:
 // Sets the enabled state of each control, in list order.
 void EnableControls(std::initializer_list<QWidget*> Controls, bool Enabled);
 
+// Room the window manager's frame takes around a window, in window pixels, as far as a window has to leave it.
+inline constexpr QSize FrameAllowance(8, 32);
+
+// The font's pixel size for a form of DesignClient laid out at DesignTextHeight: Pixels, or as much smaller as
+// the form needs to fit Area with its frame (a scaled screen may hold fewer window pixels than the form has).
+// TextHeight gives the measured text height of a pixel size; an empty Area takes Pixels.
+int FittingFontPixels(int Pixels, const QSize& DesignClient, int DesignTextHeight, const QSize& Area,
+                      const std::function<int(int Pixels)>& TextHeight);
+
 // The font the forms were laid out with: 11 pixels at 100 pixels per inch, 13 pixels of text height.
 inline constexpr int DesignFontPixels = 11;
 inline constexpr int DesignFontTextHeight = 13;
@@ -354,8 +363,9 @@ public:
 
 protected:
     // Gives the window and every control its design font (DesignPixels high at 100 pixels per inch, scaled
-    // by the screen's), then scales all positions and sizes by the font's measured text height over
-    // DesignTextHeight, and fixes the client size. Call once, after the controls exist.
+    // by the screen's, and smaller where the form would not fit the screen's available area), then scales all
+    // positions and sizes by the font's measured text height over DesignTextHeight, and fixes the client size.
+    // Call once, after the controls exist.
     void ApplyDesignFont(int DesignPixels, int DesignTextHeight);
 
     virtual void FormShow() {}

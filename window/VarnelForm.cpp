@@ -84,6 +84,8 @@ double RadiansOf(double Degrees) { return Degrees * std::numbers::pi / DegreesPe
 // A level track bar's position as a level in dB, 0 dB at the top.
 double LevelOfPosition(int Position) { return Position / -LevelStepsPerDb; }
 int PositionOfLevel(double Level) { return RoundHalfEven(Level * -LevelStepsPerDb); }
+// The level as it is read out: 0 dB at the top, not "minus 0".
+double ReadLevel(int Position) { return LevelOfPosition(Position) + 0.0; }
 
 }  // namespace
 
@@ -292,8 +294,8 @@ void TMainForm::DescribeValues()
          [this](double Freq) { return static_cast<int>(FreqToPos(Freq)); },
          [this, Hz, Separator](int Pos) { return General(SliderFrequency(Pos), Separator) + Hz; }, 0});
     for (TTrackBar* Track : {ui->TrackLevel0, ui->TrackLevel1})
-        Track->SetValueScale({LevelOfPosition, PositionOfLevel,
-                              [Separator](int Pos) { return Fixed(LevelOfPosition(Pos), 1, Separator) + " dB"; },
+        Track->SetValueScale({ReadLevel, PositionOfLevel,
+                              [Separator](int Pos) { return Fixed(ReadLevel(Pos), 1, Separator) + " dB"; },
                               1 / LevelStepsPerDb});
     ui->TrackPhaseDif->SetValueScale({[](int Pos) { return static_cast<double>(Pos); },
                                       [](double Degrees) { return static_cast<int>(std::lround(Degrees)); }, DegreeText,

@@ -322,6 +322,34 @@ INSTANTIATE_TEST_SUITE_P(Scales, CanvasTest,
                          testing::Values(TCanvasCase{"One", 1}, TCanvasCase{"OneAndAHalf", 1.5}, TCanvasCase{"Two", 2}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// ---- fitting the screen ----
+
+struct TFitCase {
+    const char* Name;
+    QSize Area;
+    int Pixels;
+};
+
+void PrintTo(const TFitCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class FittingFontTest : public testing::TestWithParam<TFitCase> {};
+
+// A 646 x 240 form laid out at text height 13, with a font whose text is two pixels higher than its size: at 11
+// pixels it needs 646 + 8 by 240 + 32 with the frame; at scale 2 on a 1280 x 800 screen there are 640 x 400.
+TEST_P(FittingFontTest, TheDesignSizeOrTheLargestThatFits)
+{
+    auto TextHeight = [](int Pixels) { return Pixels + 2; };
+    EXPECT_EQ(FittingFontPixels(11, QSize(646, 240), 13, GetParam().Area, TextHeight), GetParam().Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, FittingFontTest,
+                         testing::Values(TFitCase{"Roomy", QSize(1280, 800), 11},
+                                         TFitCase{"JustRoomEnough", QSize(654, 272), 11},
+                                         TFitCase{"OnePixelShort", QSize(653, 272), 10},
+                                         TFitCase{"ScaleTwoOf1280x800", QSize(640, 400), 10},
+                                         TFitCase{"Low", QSize(1280, 200), 7}, TFitCase{"Unknown", QSize(), 11}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 // ---- paint box ----
 
 class PaintBoxTest : public testing::Test {
