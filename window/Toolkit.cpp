@@ -226,13 +226,15 @@ void UseToolkitAccessibility()
 namespace {
 
 // The application's style with the thumb of each track bar sized by its ThumbLength. Styles ask for the
-// metric with or without the widget, so the track bar is also found through the option.
+// metric with or without the widget, so the track bar is also found through the option. Only Qt's own Fusion
+// and Windows styles draw a thumb of the size they are given; another (a desktop's own, such as Adwaita) draws
+// its thumb to its own measure inside that size, a sliver at ours, and keeps its own sizes.
 class TThumbStyle : public QProxyStyle {
 public:
     int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override
     {
         const TTrackBar* Track = TrackOf(Option, Widget);
-        if (!Track)
+        if (!Track || !SizesThumbs())
             return QProxyStyle::pixelMetric(Metric, Option, Widget);
         switch (Metric) {
         case PM_SliderThickness:
@@ -243,6 +245,13 @@ public:
     }
 
 private:
+    bool SizesThumbs() const
+    {
+        const QString Base = baseStyle()->name();
+        return Base.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
+               || Base.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+    }
+
     static const TTrackBar* TrackOf(const QStyleOption* Option, const QWidget* Widget)
     {
         if (const auto* Track = qobject_cast<const TTrackBar*>(Widget))
