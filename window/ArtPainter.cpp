@@ -1,6 +1,7 @@
 // Qt side of the background art: a window as the art sees it, and a painter that draws the art's tiles.
 #include "ArtPainter.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <QPainter>
@@ -18,9 +19,9 @@ uint32_t ArtColor(const QColor& Color)
 
 TWidgetArtControl::TWidgetArtControl(const QWidget& Window) : Window(Window) {}
 
-int TWidgetArtControl::ClientWidth() const { return Window.width(); }
+int TWidgetArtControl::ClientWidth() const { return static_cast<int>(std::lround(Window.width() * Scale)); }
 
-int TWidgetArtControl::ClientHeight() const { return Window.height(); }
+int TWidgetArtControl::ClientHeight() const { return static_cast<int>(std::lround(Window.height() * Scale)); }
 
 uint32_t TWidgetArtControl::FaceColor() const { return ArtColor(Window.palette().color(QPalette::Button)); }
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 
 #include "FreqScale.h"
@@ -17,6 +18,7 @@
 #include "ProfileFile.h"
 #include "Random.h"
 #include "SettingsLocation.h"
+#include "TextContrast.h"
 #include "Themes.h"
 #include "ToneSettings.h"
 #include "VarnelFormSetup.h"
@@ -41,6 +43,8 @@ constexpr double KHzTitleFrom = 10000;   // Hz, the title shows kHz from here on
 constexpr int TitleDigits = 4;           // significant digits of the frequency in the title
 constexpr int FrequencyDigits = 5;       // significant digits of a frequency set by the slider
 constexpr int DegreesPerHalfTurn = 180;  // against pi radians
+constexpr int OffsetKeyStep = 1;         // degrees of phase offset an arrow key moves
+constexpr int OffsetPageStep = 10;       // and a page key
 constexpr QChar DegreeSign(0x00B0);
 
 // Holds Updating set while the window changes its own controls, so that their handlers ignore the change; clears
@@ -71,6 +75,15 @@ QString DegreeText(int Degrees) { return QString::fromStdString(FormatInt(Degree
 
 // Nearest integer, halves to even (the default rounding mode).
 int RoundHalfEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
+
+double DegreesOf(double Radians) { return Radians * DegreesPerHalfTurn / std::numbers::pi; }
+double RadiansOf(double Degrees) { return Degrees * std::numbers::pi / DegreesPerHalfTurn; }
+
+// A level track bar's position as a level in dB, 0 dB at the top.
+double LevelOfPosition(int Position) { return Position / -LevelStepsPerDb; }
+int PositionOfLevel(double Level) { return RoundHalfEven(Level * -LevelStepsPerDb); }
+// The level as it is read out: 0 dB at the top, not "minus 0".
+double ReadLevel(int Position) { return LevelOfPosition(Position) + 0.0; }
 
 }  // namespace
 
@@ -147,6 +160,9 @@ void TMainForm::ConnectHandlers()
     connect(ui->SineImage, &TPaintBox::MouseDown, this, &TMainForm::SineImageMouseDown);
     connect(ui->SineImage, &TPaintBox::MouseMove, this, &TMainForm::SineImageMouseMove);
     connect(ui->SineImage, &TPaintBox::MouseUp, this, &TMainForm::SineImageMouseUp);
+    connect(ui->SineImage, &TPaintBox::KeyDown, this, &TMainForm::SineImageKeyDown);
+    connect(ui->SineImage, &TPaintBox::Enter, this, [this] { ShowPhaseOffset(true); });
+    connect(ui->SineImage, &TPaintBox::Exit, this, [this] { ShowPhaseOffset(DragEnabled); });
     connect(ui->ButtonSetup, &QPushButton::clicked, this, &TMainForm::ButtonSetupClick);
 }
 
@@ -161,9 +177,9 @@ void TMainForm::FormCreate()
     LoadSettings();
     BaseCaption = Caption();
     FillDevicesBox(SavedDeviceName);
-    FixTrackBarStyles(this);
     SetFrequencyTicks();
     FillTonesBox();
+    DescribeValues();
     CreateArt();
 }
 
@@ -237,6 +253,45 @@ void TMainForm::SaveTone(TProfileFile& Ini) const { SaveToneSettings(Ini, ui->Ch
 
 void TMainForm::SaveSetup(TProfileFile& Ini) const { SaveSetupSettings(Ini, Formats, *Engine); }
 
+// ---- what assistive technology reads ----
+
+// Each track bar and the phase-offset picture in the units the window shows; a level scale runs against the
+// positions, so that "increase" makes the tone louder.
+void TMainForm::DescribeValues()
+{
+    const char Separator = LocaleDecimalSeparator();
+    const QString Hz = QLatin1Char(' ') + UnitWords[0];
+    ui->TrackFrequency->SetValueScale(
+        {[this](int Pos) { return SliderFrequency(Pos); },
+         [this](double Freq) { return static_cast<int>(FreqToPos(Freq)); },
+         [this, Hz, Separator](int Pos) { return General(SliderFrequency(Pos), Separator) + Hz; }, 0});
+    for (TTrackBar* Track : {ui->TrackLevel0, ui->TrackLevel1})
+        Track->SetValueScale({ReadLevel, PositionOfLevel,
+                              [Separator](int Pos) { return Fixed(ReadLevel(Pos), 1, Separator) + " dB"; },
+                              1 / LevelStepsPerDb});
+    ui->TrackPhaseDif->SetValueScale({[](int Pos) { return static_cast<double>(Pos); },
+                                      [](double Degrees) { return static_cast<int>(std::lround(Degrees)); }, DegreeText,
+                                      1});
+    ui->SineImage->SetAccessibleValue(PhaseOffsetValue());
+}
+
+// The offset is not bound to one turn (a drag may go round several times); its range is one turn either way, or as
+// far as it went.
+TAccessibleValue TMainForm::PhaseOffsetValue()
+{
+    TAccessibleValue Value;
+    Value.Current = [this] { return Engine ? std::round(DegreesOf(Engine->PhaseOffset())) : 0.0; };
+    Value.Set = [this](double Degrees) {
+        if (Engine && Engine->Active())
+            ChangePhaseOffset(RadiansOf(Degrees));
+    };
+    Value.Text = [this] { return PhaseOffsetText(); };
+    Value.Minimum = -2 * DegreesPerHalfTurn;
+    Value.Maximum = 2 * DegreesPerHalfTurn;
+    Value.Step = OffsetKeyStep;
+    return Value;
+}
+
 // ---- devices and power ----
 
 void TMainForm::FillDevicesBox(const std::string& Wanted)
@@ -289,6 +344,7 @@ void TMainForm::PowerButtonClick()
         return;
     Engine->SetActive(!Engine->Active());
     const bool Active = Engine->Active();  // a start can fail
+    ui->PowerButton->SetOn(Active);
     if (Active)
         ui->LabelPCMParams->SetCaption(ModeText(Engine->Mode(), LocaleDecimalSeparator()));  // no longer why it stopped
     EnableControls({ui->DevicesBox, ui->ButtonSetup}, !Active);
@@ -320,6 +376,24 @@ double TMainForm::PosToFreq(int32_t Pos) const { return ::PosToFreq(Pos, ui->Tra
 
 int32_t TMainForm::FreqToPos(double Freq) const { return ::FreqToPos(Freq, ui->TrackFrequency->Max()); }
 
+double TMainForm::TrackFrequency(int32_t Pos) const
+{
+    const double Freq = PosToFreq(Pos);
+    return RoundToPower(Freq, FracDigits(FrequencyDigits, Freq));
+}
+
+double TMainForm::SliderFrequency(int32_t Pos) const
+{
+    const bool Playing = Engine && FreqToPos(Engine->Frequency()) == Pos;
+    return Playing ? Engine->Frequency() : TrackFrequency(Pos);
+}
+
+QString TMainForm::TrackFrequencyText(int32_t Pos) const
+{
+    const int32_t Power = FracDigits(FrequencyDigits, PosToFreq(Pos));
+    return Fixed(TrackFrequency(Pos), std::max(0, -Power), LocaleDecimalSeparator());
+}
+
 void TMainForm::SetFrequencyTicks()
 {
     for (const int32_t Pos : FrequencyTicks(ui->TrackFrequency->Max()))
@@ -339,12 +413,10 @@ void TMainForm::TrackFrequencyChange()
 {
     if (Updating || !Engine)
         return;
-    const double Freq = PosToFreq(ui->TrackFrequency->Position());
-    const int32_t Power = FracDigits(FrequencyDigits, Freq);
-    Engine->SetFrequency(RoundToPower(Freq, Power));
+    Engine->SetFrequency(TrackFrequency(ui->TrackFrequency->Position()));
     {
         const TUpdatingGuard Guard(Updating);
-        ui->EditFrequency->SetText(Fixed(Engine->Frequency(), std::max(0, -Power), LocaleDecimalSeparator()));
+        ui->EditFrequency->SetText(TrackFrequencyText(ui->TrackFrequency->Position()));
         ui->TonesBox->SetItemIndex(-1);
     }
     UpdateTitle();
@@ -442,7 +514,7 @@ void TMainForm::TrackLevelChange(TTrackBar* Sender)
 {
     if (Updating || !Engine)
         return;
-    const double Level = Sender->Position() / -LevelStepsPerDb;
+    const double Level = LevelOfPosition(Sender->Position());
     ApplyLevel(Sender->Tag(), Level, &TMainForm::UpdateLevelTracks, &TMainForm::UpdateLevelEdits);
 }
 
@@ -527,9 +599,9 @@ void TMainForm::UpdateLevelTracks(int Mask)
 {
     const TUpdatingGuard Guard(Updating);
     if (Mask & ChannelLeft)
-        ui->TrackLevel0->SetPosition(RoundHalfEven(Engine->Level0() * -LevelStepsPerDb));
+        ui->TrackLevel0->SetPosition(PositionOfLevel(Engine->Level0()));
     if (Mask & ChannelRight)
-        ui->TrackLevel1->SetPosition(RoundHalfEven(Engine->Level1() * -LevelStepsPerDb));
+        ui->TrackLevel1->SetPosition(PositionOfLevel(Engine->Level1()));
 }
 
 void TMainForm::SetLevelEdit(TEditBox* Edit, double Level)
@@ -548,7 +620,7 @@ void TMainForm::SineImagePaint(TPaintBox* Sender, TCanvas& Canvas)
     if (!Engine || !Engine->Active())
         return;
     Canvas.SetPenColor(Sender->palette().color(QPalette::WindowText));
-    const std::vector<int> Points = WavePoints(Sender->width(), Sender->height(), Engine->PhaseOffset());
+    const std::vector<int> Points = WavePoints(Canvas.Width(), Canvas.Height(), Engine->PhaseOffset());
     if (Points.empty())
         return;
     Canvas.MoveTo(0, Points[0]);
@@ -571,24 +643,54 @@ void TMainForm::SineImageMouseMove(TPaintBox* Sender, Qt::KeyboardModifiers, int
         return;
     // A drag across the whole box moves the wave by one period with the pointer.
     const double Width = Sender->width();
-    Engine->SetPhaseOffset(Engine->PhaseOffset() - ((X - DragX) / Width) * std::numbers::pi * 2);
+    const double Moved = Engine->PhaseOffset() - ((X - DragX) / Width) * std::numbers::pi * 2;
     DragX = X;
-    ShowPhaseOffset(true);
-    Sender->repaint();
+    ChangePhaseOffset(Moved);
 }
 
-void TMainForm::SineImageMouseUp(TPaintBox*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+void TMainForm::SineImageMouseUp(TPaintBox* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
-    ShowPhaseOffset(false);
+    ShowPhaseOffset(Sender->hasFocus());
     DragEnabled = false;
+}
+
+// The keyboard's way to the offset, keyed like the phase-difference track bar: Right and Down move it up by a
+// degree, Left and Up down; the page keys by a larger step. Like a drag, it moves only while output runs.
+void TMainForm::SineImageKeyDown(TPaintBox*, int Key, Qt::KeyboardModifiers, bool& Used)
+{
+    int Degrees = 0;
+    switch (Key) {
+    case Qt::Key_Right:
+    case Qt::Key_Down: Degrees = OffsetKeyStep; break;
+    case Qt::Key_Left:
+    case Qt::Key_Up: Degrees = -OffsetKeyStep; break;
+    case Qt::Key_PageDown: Degrees = OffsetPageStep; break;
+    case Qt::Key_PageUp: Degrees = -OffsetPageStep; break;
+    default: return;
+    }
+    Used = true;
+    if (Engine && Engine->Active())
+        ChangePhaseOffset(Engine->PhaseOffset() + RadiansOf(Degrees));
+}
+
+void TMainForm::ChangePhaseOffset(double Radians)
+{
+    Engine->SetPhaseOffset(Radians);
+    ShowPhaseOffset(true);
+    ui->SineImage->repaint();
+    ui->SineImage->ValueChanged();
+}
+
+QString TMainForm::PhaseOffsetText() const
+{
+    const double Degrees = Engine ? DegreesOf(Engine->PhaseOffset()) : 0;
+    return Fixed(Degrees, 0, LocaleDecimalSeparator()) + DegreeSign;
 }
 
 void TMainForm::ShowPhaseOffset(bool Value)
 {
-    if (Value) {
-        const double Degrees = Engine->PhaseOffset() * DegreesPerHalfTurn / std::numbers::pi;
-        ui->LabelPhaseOffset->SetCaption(Fixed(Degrees, 0, LocaleDecimalSeparator()) + DegreeSign);
-    }
+    if (Value && Engine)
+        ui->LabelPhaseOffset->SetCaption(PhaseOffsetText());
     ui->LabelPhaseOffset->setVisible(Value);
     ui->LabelDescPhaseOffset->setVisible(Value);
 }
@@ -608,9 +710,52 @@ bool TMainForm::FormEraseBackground(QPainter& Painter)
 {
     if (!Art || !ThemesOn)
         return false;
-    TPainterArtSurface Surface(Painter, ArtImage);
-    Art->Paint(Surface);
+    const double Scale = PaintScale(Painter);
+    const QImage& Back = Backdrop(Scale);
+    Painter.save();
+    Painter.setWorldTransform(QTransform::fromScale(1 / Scale, 1 / Scale));  // the backdrop is in screen pixels
+    Painter.drawImage(0, 0, Back);
+    Painter.restore();
     return true;
+}
+
+// The art in screen pixels, toned behind each text that lies over it: what a label or the check box says stays
+// readable in dark palettes too. Made again only when the art, the colours, the scale or the texts moved.
+const QImage& TMainForm::Backdrop(double Scale)
+{
+    Art->Prepare();
+    TBackdropKey Key{size(), Scale, BkCode, Art->FaceColor(), Art->HighlightColor(), TextAreas()};
+    if (Key == BackdropKey && !BackdropImage.isNull())
+        return BackdropImage;
+    ArtControl.SetScale(Scale);
+    BackdropImage = QImage(ArtControl.ClientWidth(), ArtControl.ClientHeight(), QImage::Format_RGB32);
+    {
+        QPainter ToImage(&BackdropImage);
+        TPainterArtSurface Surface(ToImage, ArtImage);
+        Art->Paint(Surface);
+    }
+    const QRgb Window = palette().color(QPalette::Window).rgb();
+    for (const TTextArea& Area : Key.Texts) {
+        const QRectF Screen(Area.Rect.x() * Scale, Area.Rect.y() * Scale, Area.Rect.width() * Scale,
+                            Area.Rect.height() * Scale);
+        ToneForText(BackdropImage, Screen.toAlignedRect(), Area.Color, Window);
+    }
+    BackdropKey = std::move(Key);
+    return BackdropImage;
+}
+
+// Every text drawn straight over the window background: the shown transparent labels and the check box.
+std::vector<TMainForm::TTextArea> TMainForm::TextAreas() const
+{
+    std::vector<TTextArea> Areas;
+    for (QObject* Child : children()) {
+        auto* Control = qobject_cast<QWidget*>(Child);
+        const auto* Label = qobject_cast<TLabel*>(Child);
+        const bool OverArt = (Label && Label->Transparent()) || qobject_cast<QCheckBox*>(Child);
+        if (Control && OverArt && Control->isVisibleTo(this))
+            Areas.push_back({Control->geometry(), Control->palette().color(QPalette::WindowText).rgb()});
+    }
+    return Areas;
 }
 
 // Runs after the toolkit has passed the new palette on to every control.
@@ -638,6 +783,6 @@ void TMainForm::RefreshTrackBars()
 {
     for (QObject* Child : children())
         if (auto* Track = qobject_cast<TTrackBar*>(Child))
-            Track->ClearSel(true);
+            Track->repaint();
     ui->CheckBoxLinked->repaint();
 }

@@ -1,6 +1,8 @@
 // The setup dialog: the mode list, the latency and the pre-buffer, edited while the output is off.
 #include "VarnelFormSetup.h"
 
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHideEvent>
@@ -83,7 +85,9 @@ void TSetupForm::ConnectHandlers()
 
 void TSetupForm::FormCreate()
 {
-    FixTrackBarStyles(this);
+    for (TTrackBar* Track : {ui->TrackLatency, ui->TrackPrebuffer})
+        Track->SetValueScale({[](int Ms) { return static_cast<double>(Ms); },
+                              [](double Ms) { return static_cast<int>(std::lround(Ms)); }, MillisecondsText, 1});
     TrackLatencyChange();
     TrackPrebufferChange();
 }

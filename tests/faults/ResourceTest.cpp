@@ -33,9 +33,11 @@ TResourceUse ResourceUse()
     return {HeapInUse(), ThreadCount(), OpenFileCount()};
 }
 
-// One round first, to fill whatever the first run caches; then Rounds more change nothing.
+// Two rounds first, to fill whatever the first runs cache (the window keeps one backdrop image of the art and its
+// labels, made in full once the labels have shown every text a round shows them); then Rounds more change nothing.
 void ExpectRoundsLeaveNothing(const std::function<void()>& Round)
 {
+    ASSERT_NO_FATAL_FAILURE(Round());
     ASSERT_NO_FATAL_FAILURE(Round());
     const TResourceUse Before = ResourceUse();
     for (int Run = 0; Run < Rounds; ++Run)
@@ -111,7 +113,10 @@ protected:
 
 TEST_P(PowerCycles, LeaveHeapThreadsAndFilesAsTheyWere)
 {
-    ExpectRoundsLeaveNothing([this] { Cycle(); });
+    ExpectRoundsLeaveNothing([this] {
+        Cycle();
+        Form->repaint();
+    });
     ExpectRingMemory(false);
 }
 
@@ -145,9 +150,13 @@ protected:
     }
 };
 
+// Each round ends with the window painted, as a user sees it.
 TEST_P(LostDevices, LeaveHeapThreadsAndFilesAsTheyWere)
 {
-    ExpectRoundsLeaveNothing([this] { Loss(); });
+    ExpectRoundsLeaveNothing([this] {
+        Loss();
+        Form->repaint();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LostDevices,

@@ -286,4 +286,51 @@ TEST_F(PictureTest, AfterPowerOffAndOnTheNextPressShowsZero)
     EXPECT_EQ(InkInBox(), ExpectedInk(91, 49, 0));
 }
 
+// ---- the wave on a scaled screen ----
+
+// Ink pixels of one component, 8-connected, starting from Seed.
+TPixelSet Connected(const TPixelSet& Ink, std::pair<int, int> Seed)
+{
+    TPixelSet Reached{Seed};
+    std::vector<std::pair<int, int>> Open{Seed};
+    while (!Open.empty()) {
+        const auto [X, Y] = Open.back();
+        Open.pop_back();
+        for (int Dx = -1; Dx <= 1; ++Dx)
+            for (int Dy = -1; Dy <= 1; ++Dy)
+                if (Ink.count({X + Dx, Y + Dy}) && Reached.insert({X + Dx, Y + Dy}).second)
+                    Open.emplace_back(X + Dx, Y + Dy);
+    }
+    return Reached;
+}
+
+class WaveScaleTest : public PictureTest, public testing::WithParamInterface<double> {};
+
+// The picture as a screen of that scale shows it: one line across the screen columns, without a break. Drawn in
+// window pixels, it fell apart into dots at 1.25 and 1.5.
+TEST_P(WaveScaleTest, TheWaveIsOneUnbrokenLineAcrossEveryScreenColumn)
+{
+    const double Scale = GetParam();
+    OpenRunning();
+    QTest::keyClick(Box(), Qt::Key_PageDown);  // any offset will do; one that is not a whole quarter turn
+    QImage Shot(Box()->size() * Scale, QImage::Format_RGB32);
+    Shot.setDevicePixelRatio(Scale);
+    Shot.fill(Qt::white);
+    Box()->render(&Shot);
+    TPixelSet Ink;
+    std::set<int> Columns;
+    for (int Y = 0; Y < Shot.height(); ++Y)
+        for (int X = 0; X < Shot.width(); ++X)
+            if (qGray(Shot.pixel(X, Y)) < 128) {
+                Ink.emplace(X, Y);
+                Columns.insert(X);
+            }
+    ASSERT_FALSE(Ink.empty());
+    EXPECT_GE(Columns.size(), static_cast<size_t>(Shot.width() - 1));  // the line stops short of its end point
+    EXPECT_EQ(Connected(Ink, *Ink.begin()).size(), Ink.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WaveScaleTest, testing::Values(1.0, 1.25, 1.5, 2.0),
+                         [](const auto& Info) { return "Scale" + std::to_string(static_cast<int>(Info.param * 100)); });
+
 }  // namespace

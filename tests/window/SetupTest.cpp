@@ -120,7 +120,6 @@ TEST_F(SetupFormTest, TracksSpanTheEngineRangesInTheirSteps)
         EXPECT_EQ(Track->Frequency(), Case.Frequency) << Case.Name;
         EXPECT_EQ(Track->Position(), Case.Min) << Case.Name;
         EXPECT_EQ(Track->tickPosition(), QSlider::TicksBothSides) << Case.Name;
-        EXPECT_FALSE(Track->SelRangeEnabled()) << Case.Name;
     }
 }
 

@@ -288,12 +288,14 @@ TEST_F(LayoutTest, PhaseOffsetLabelsStartHidden)
     EXPECT_TRUE(Label("LabelFrequency")->Transparent());
 }
 
-TEST_F(LayoutTest, TabOrderRunsFromPowerToSetup)
+// The designed order, then the phase-offset picture, the keyboard's way to the offset.
+TEST_F(LayoutTest, TabOrderRunsFromPowerToSetupThenThePicture)
 {
     Open();
-    const std::vector<std::string> Expected{
-        "PowerButton", "TrackFrequency", "TrackLevel0", "TrackLevel1", "TrackPhaseDif", "EditFrequency", "EditLevel0",
-        "EditLevel1",  "CheckBoxLinked", "TonesBox",    "ButtonTone",  "ButtonRandom",  "DevicesBox",    "ButtonSetup"};
+    const std::vector<std::string> Expected{"PowerButton",    "TrackFrequency", "TrackLevel0", "TrackLevel1",
+                                            "TrackPhaseDif",  "EditFrequency",  "EditLevel0",  "EditLevel1",
+                                            "CheckBoxLinked", "TonesBox",       "ButtonTone",  "ButtonRandom",
+                                            "DevicesBox",     "ButtonSetup",    "SineImage"};
     std::vector<std::string> Chain;
     for (QWidget* W = Form->nextInFocusChain(); W != Form.get(); W = W->nextInFocusChain())
         if (W->focusPolicy() & Qt::TabFocus)
@@ -301,11 +303,9 @@ TEST_F(LayoutTest, TabOrderRunsFromPowerToSetup)
     EXPECT_EQ(Chain, Expected);
 }
 
-TEST_F(LayoutTest, TrackBarsLoseTheirSelectionRangeAndTheFrequencyTrackGetsItsTicks)
+TEST_F(LayoutTest, TheFrequencyTrackGetsItsTicksAndEachLevelControlItsChannel)
 {
     Open();
-    for (const char* Name : {"TrackFrequency", "TrackLevel0", "TrackLevel1", "TrackPhaseDif"})
-        EXPECT_FALSE(Track(Name)->SelRangeEnabled()) << Name;
     EXPECT_EQ(Track("TrackFrequency")->Ticks(),
               (std::vector<int>{375,  903,  1278, 1569, 1806, 2007, 2181, 2334, 2472, 3375, 3903, 4278, 4569, 4806,
                                 5007, 5181, 5334, 5472, 6375, 6903, 7278, 7569, 7806, 8007, 8181, 8334, 8472, 9375}));

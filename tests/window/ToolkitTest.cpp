@@ -141,37 +141,6 @@ TEST_F(TrackBarTest, MarksTheEndsTheAutomaticAndTheManualTicks)
     EXPECT_EQ(Track.TickPositions(), (std::vector<int>{0, 75, 100, 200}));
 }
 
-TEST(FixTrackBarStylesTest, ClearsTheSelectionRangeOfDirectChildTrackBarsOnly)
-{
-    QWidget Form;
-    auto* Direct = new TTrackBar(&Form);
-    auto* Panel = new QWidget(&Form);
-    auto* Nested = new TTrackBar(Panel);
-    auto* Plain = new QSlider(&Form);
-    ASSERT_TRUE(Direct->SelRangeEnabled());
-    FixTrackBarStyles(&Form);
-    EXPECT_FALSE(Direct->SelRangeEnabled());
-    EXPECT_TRUE(Nested->SelRangeEnabled());
-    EXPECT_EQ(Plain->tickPosition(), QSlider::NoTicks);
-}
-
-TEST(TrackBarPaintTest, SelectionMarksShowOnlyWhileTheFlagIsSet)
-{
-    TTrackBar Track;
-    Track.setOrientation(Qt::Horizontal);
-    Track.setTickPosition(QSlider::NoTicks);
-    Track.SetMax(100);
-    Track.resize(200, 40);
-    Track.SetSelection(20, 80);
-    const QImage WithMarks = Track.grab().toImage();
-    Track.SetSelRangeEnabled(false);
-    const QImage Without = Track.grab().toImage();
-    EXPECT_NE(WithMarks, Without);
-    Track.ClearSel(true);
-    EXPECT_EQ(Track.SelStart(), 0);
-    EXPECT_EQ(Track.SelEnd(), 0);
-}
-
 // ---- edit box, drop-down list, check box ----
 
 TEST(EditBoxTest, ChangeFiresForTypingAndForCode)
@@ -315,20 +284,71 @@ INSTANTIATE_TEST_SUITE_P(Lines, LinePixelsTest,
                                          TLineCase{"OneStep", {5, 24}, {6, 23}, {{5, 24}}}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(CanvasTest, LineToLeavesTheEndPixelForTheNextSegment)
+struct TCanvasCase {
+    const char* Name;
+    double Scale;  // screen pixels per window pixel
+};
+
+void PrintTo(const TCanvasCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class CanvasTest : public testing::TestWithParam<TCanvasCase> {};
+
+// The canvas counts in the image's own pixels at any scale: an 8 x 4 area is 12 x 6 of them at 1.5, and a line
+// along a row sets every pixel up to the end point, with no gap between them.
+TEST_P(CanvasTest, LineToSetsEveryScreenPixelUpToTheEndPoint)
 {
-    QImage Image(8, 4, QImage::Format_RGB32);
+    const double Scale = GetParam().Scale;
+    const QSize Logical(8, 4);
+    QImage Image(Logical * Scale, QImage::Format_RGB32);
+    Image.setDevicePixelRatio(Scale);
     Image.fill(Qt::white);
     {
         QPainter Painter(&Image);
-        TCanvas Canvas(Painter);
+        TCanvas Canvas(Painter, Logical);
+        ASSERT_EQ(Canvas.Width(), Image.width());
+        ASSERT_EQ(Canvas.Height(), Image.height());
         Canvas.SetPenColor(Qt::black);
         Canvas.MoveTo(0, 1);
-        Canvas.LineTo(4, 1);
+        Canvas.LineTo(Canvas.Width() - 1, 1);
     }
-    EXPECT_EQ(Image.pixelColor(3, 1), QColor(Qt::black));
-    EXPECT_EQ(Image.pixelColor(4, 1), QColor(Qt::white));
+    for (int X = 0; X < Image.width() - 1; ++X)
+        EXPECT_EQ(Image.pixelColor(X, 1), QColor(Qt::black)) << X;
+    EXPECT_EQ(Image.pixelColor(Image.width() - 1, 1), QColor(Qt::white));
+    EXPECT_EQ(Image.pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_EQ(Image.pixelColor(0, 2), QColor(Qt::white));
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, CanvasTest,
+                         testing::Values(TCanvasCase{"One", 1}, TCanvasCase{"OneAndAHalf", 1.5}, TCanvasCase{"Two", 2}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- fitting the screen ----
+
+struct TFitCase {
+    const char* Name;
+    QSize Area;
+    int Pixels;
+};
+
+void PrintTo(const TFitCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class FittingFontTest : public testing::TestWithParam<TFitCase> {};
+
+// A 646 x 240 form laid out at text height 13, with a font whose text is two pixels higher than its size: at 11
+// pixels it needs 646 + 8 by 240 + 32 with the frame; at scale 2 on a 1280 x 800 screen there are 640 x 400.
+TEST_P(FittingFontTest, TheDesignSizeOrTheLargestThatFits)
+{
+    auto TextHeight = [](int Pixels) { return Pixels + 2; };
+    EXPECT_EQ(FittingFontPixels(11, QSize(646, 240), 13, GetParam().Area, TextHeight), GetParam().Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, FittingFontTest,
+                         testing::Values(TFitCase{"Roomy", QSize(1280, 800), 11},
+                                         TFitCase{"JustRoomEnough", QSize(654, 272), 11},
+                                         TFitCase{"OnePixelShort", QSize(653, 272), 10},
+                                         TFitCase{"ScaleTwoOf1280x800", QSize(640, 400), 10},
+                                         TFitCase{"Low", QSize(1280, 200), 7}, TFitCase{"Unknown", QSize(), 11}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---- paint box ----
 

@@ -14,11 +14,14 @@ class QWidget;
 // A colour as 0x00BBGGRR, the form the art works in.
 uint32_t ArtColor(const QColor& Color);
 
-// The window's client size, no scrolling, and its palette's button and light colours as the art's face and
-// highlight colours.
+// The window's client size in screen pixels, no scrolling, and its palette's button and light colours as the art's
+// face and highlight colours. The art is drawn in screen pixels, so that a scaled screen shows it as sharp as any.
 class TWidgetArtControl final : public TArtControl {
 public:
     explicit TWidgetArtControl(const QWidget& Window);
+
+    // Screen pixels per window pixel, as the painter of the next paint has them.
+    void SetScale(double Value) { Scale = Value; }
 
     int ClientWidth() const override;
     int ClientHeight() const override;
@@ -29,6 +32,7 @@ public:
 
 private:
     const QWidget& Window;
+    double Scale = 1;
 };
 
 // The art's tile turned top-down in 32-bit pixels, which a painter copies without converting. It is

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QRect>
 #include <QString>
 
 #include "ArtPainter.h"
@@ -78,6 +80,8 @@ protected:
 private:
     void ConnectHandlers();
     void FormCreate();
+    void DescribeValues();
+    TAccessibleValue PhaseOffsetValue();
 
     // Settings file.
     void LoadSettings();
@@ -99,6 +103,12 @@ private:
     // Frequency and title.
     double PosToFreq(int32_t Pos) const;
     int32_t FreqToPos(double Freq) const;
+    // The frequency a slider position sets, in five significant digits, and its text.
+    double TrackFrequency(int32_t Pos) const;
+    QString TrackFrequencyText(int32_t Pos) const;
+    // What the frequency slider stands for at Pos: the engine's frequency where the slider shows it (a typed
+    // 1000 Hz sits at the position of 1000.2 Hz), else the frequency the position sets.
+    double SliderFrequency(int32_t Pos) const;
     void SetFrequencyTicks();
     void FillTonesBox();
     void TrackFrequencyChange();
@@ -130,11 +140,30 @@ private:
     void SineImageMouseDown(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void SineImageMouseMove(TPaintBox* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void SineImageMouseUp(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void SineImageKeyDown(TPaintBox* Sender, int Key, Qt::KeyboardModifiers Shift, bool& Used);
+    void ChangePhaseOffset(double Radians);
+    QString PhaseOffsetText() const;
     void ShowPhaseOffset(bool Value);
 
     // Background art.
     void CreateArt();
     void RefreshTrackBars();
+    struct TTextArea {
+        QRect Rect;  // window pixels
+        QRgb Color;
+        bool operator==(const TTextArea&) const = default;
+    };
+    struct TBackdropKey {
+        QSize Size;
+        double Scale = 0;
+        int32_t Code = 0;
+        uint32_t Face = 0;
+        uint32_t Highlight = 0;
+        std::vector<TTextArea> Texts;
+        bool operator==(const TBackdropKey&) const = default;
+    };
+    const QImage& Backdrop(double Scale);
+    std::vector<TTextArea> TextAreas() const;
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::string SettingsPath;
@@ -153,6 +182,8 @@ private:
     TWidgetArtControl ArtControl{*this};  // outlives Art, which paints through it
     TArtTileImage ArtImage;
     std::unique_ptr<TBackArt> Art;
+    QImage BackdropImage;  // what Backdrop made last, for BackdropKey
+    TBackdropKey BackdropKey;
     int32_t BkCode = 0;
     bool ThemesOn = false;  // refreshed when the system colours change
 };

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include <QAbstractItemDelegate>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -17,11 +19,11 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPolygon>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
 
 int MulDiv(int Number, int Numerator, int Denominator)
@@ -87,18 +89,152 @@ void UseApplicationIcon()
     QGuiApplication::setDesktopFileName(QLatin1String(ApplicationId));
 }
 
+// ---- assistive technology ----
+
+namespace {
+
+// A control with a value, as assistive technology reads and sets it. The value is asked for afresh each time:
+// Qt makes the interface when assistive technology first looks at the control, which may come before the form
+// has given the control its value.
+class TAccessibleRange : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    using TSource = std::function<TAccessibleValue()>;
+
+    TAccessibleRange(QWidget* Widget, TSource Source) : QAccessibleWidget(Widget), Source(std::move(Source)) {}
+
+    // Without a value, a plain part of the window.
+    QAccessible::Role role() const override { return Range().Current ? QAccessible::Slider : QAccessible::Client; }
+
+    void* interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::ValueInterface && Range().Current)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(Type);
+    }
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Value && Range().Text)
+            return Range().Text();
+        return QAccessibleWidget::text(Kind);
+    }
+
+    QVariant currentValue() const override { return Range().Current(); }
+    void setCurrentValue(const QVariant& Value) override
+    {
+        const TAccessibleValue Now = Range();
+        if (widget()->isEnabled() && Now.Set)
+            Now.Set(std::clamp(Value.toDouble(), Now.Minimum, Now.Maximum));
+    }
+    QVariant maximumValue() const override { return Range().Maximum; }
+    QVariant minimumValue() const override { return Range().Minimum; }
+    QVariant minimumStepSize() const override { return Range().Step; }
+
+private:
+    TAccessibleValue Range() const { return Source(); }
+
+    TSource Source;
+};
+
+// A track bar's value through its scale, or its position while it has none.
+TAccessibleValue TrackBarValue(TTrackBar* Track)
+{
+    const TValueScale& Scale = Track->ValueScale();
+    auto ToValue = [Track](int Position) {
+        const TValueScale& Now = Track->ValueScale();
+        return Now.Value ? Now.Value(Position) : static_cast<double>(Position);
+    };
+    TAccessibleValue Value;
+    Value.Current = [Track, ToValue] { return ToValue(Track->Position()); };
+    Value.Set = [Track](double To) {
+        const TValueScale& Now = Track->ValueScale();
+        Track->SetPosition(Now.Position ? Now.Position(To) : static_cast<int>(std::lround(To)));
+    };
+    Value.Text = [Track] {
+        const TValueScale& Now = Track->ValueScale();
+        return Now.Text ? Now.Text(Track->Position()) : QString::number(Track->Position());
+    };
+    // A scale may run against the positions, as the levels do (0 dB at the top).
+    Value.Minimum = std::min(ToValue(Track->Min()), ToValue(Track->Max()));
+    Value.Maximum = std::max(ToValue(Track->Min()), ToValue(Track->Max()));
+    Value.Step = Scale.Step;
+    return Value;
+}
+
+// Qt's own interface for a toggling push button, kept to how this one looks: a push button that is never
+// drawn pressed.
+class TAccessibleSwitch : public QAccessibleWidget {
+public:
+    explicit TAccessibleSwitch(TSwitchButton* Button) : QAccessibleWidget(Button, QAccessible::CheckBox) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State State = QAccessibleWidget::state();
+        State.checkable = true;
+        State.checked = Button()->On();
+        return State;
+    }
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        const QString Own = QAccessibleWidget::text(Kind);
+        if (Kind == QAccessible::Name && Own.isEmpty())
+            return QString(Button()->text()).remove(QLatin1Char('&'));
+        return Own;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{toggleAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& Name) override
+    {
+        if (Name == toggleAction() || Name == pressAction())
+            Button()->click();
+        else
+            QAccessibleWidget::doAction(Name);
+    }
+
+private:
+    TSwitchButton* Button() const { return static_cast<TSwitchButton*>(widget()); }
+};
+
+QAccessibleInterface* ToolkitAccessible(const QString&, QObject* Object)
+{
+    if (auto* Track = qobject_cast<TTrackBar*>(Object))
+        return new TAccessibleRange(Track, [Track] { return TrackBarValue(Track); });
+    if (auto* Button = qobject_cast<TSwitchButton*>(Object))
+        return new TAccessibleSwitch(Button);
+    if (auto* Box = qobject_cast<TPaintBox*>(Object))
+        return new TAccessibleRange(Box, [Box] { return Box->AccessibleValue(); });
+    return nullptr;
+}
+
+// Qt asks the factories for each control once, when assistive technology first looks at it: installed before
+// the first control of the toolkit exists.
+void UseToolkitAccessibility()
+{
+    static const bool Installed = (QAccessible::installFactory(&ToolkitAccessible), true);
+    (void)Installed;
+}
+
+}  // namespace
+
 // ---- TTrackBar ----
 
 namespace {
 
 // The application's style with the thumb of each track bar sized by its ThumbLength. Styles ask for the
-// metric with or without the widget, so the track bar is also found through the option.
+// metric with or without the widget, so the track bar is also found through the option. Only Qt's own Fusion
+// and Windows styles draw a thumb of the size they are given; another (a desktop's own, such as Adwaita) draws
+// its thumb to its own measure inside that size, a sliver at ours, and keeps its own sizes.
 class TThumbStyle : public QProxyStyle {
 public:
     int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override
     {
         const TTrackBar* Track = TrackOf(Option, Widget);
-        if (!Track)
+        if (!Track || !SizesThumbs())
             return QProxyStyle::pixelMetric(Metric, Option, Widget);
         switch (Metric) {
         case PM_SliderThickness:
@@ -109,6 +245,13 @@ public:
     }
 
 private:
+    bool SizesThumbs() const
+    {
+        const QString Base = baseStyle()->name();
+        return Base.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
+               || Base.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+    }
+
     static const TTrackBar* TrackOf(const QStyleOption* Option, const QWidget* Widget)
     {
         if (const auto* Track = qobject_cast<const TTrackBar*>(Widget))
@@ -121,6 +264,7 @@ private:
 
 TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Parent)
 {
+    UseToolkitAccessibility();
     // Wheel up moves toward Min, like the arrow keys Left/Up.
     setInvertedControls(true);
     auto* Style = new TThumbStyle;
@@ -167,27 +311,6 @@ std::vector<int> TTrackBar::TickPositions() const
     return Result;
 }
 
-void TTrackBar::SetSelRangeEnabled(bool Value)
-{
-    FSelRangeEnabled = Value;
-    update();
-}
-
-void TTrackBar::SetSelection(int Start, int End)
-{
-    FSelStart = Start;
-    FSelEnd = End;
-    update();
-}
-
-void TTrackBar::ClearSel(bool Redraw)
-{
-    FSelStart = 0;
-    FSelEnd = 0;
-    if (Redraw)
-        repaint();
-}
-
 void TTrackBar::initStyleOption(QStyleOptionSlider* Option) const
 {
     QSlider::initStyleOption(Option);
@@ -227,10 +350,6 @@ void TTrackBar::paintEvent(QPaintEvent*)
     Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     for (const int Pos : TickPositions())
         DrawTick(Painter, Option, Pos, Pos == Min() || Pos == Max() ? 4 : 3);
-    if (FSelRangeEnabled) {
-        DrawSelMark(Painter, Option, FSelStart);
-        DrawSelMark(Painter, Option, FSelEnd);
-    }
 }
 
 int TTrackBar::PixelOf(const QStyleOptionSlider& Option, int Value) const
@@ -259,28 +378,6 @@ void TTrackBar::DrawTick(QPainter& Painter, const QStyleOptionSlider& Option, in
         Line(Before - Length + 1, Before);
     if (tickPosition() & QSlider::TicksBelow)
         Line(After, After + Length - 1);
-}
-
-void TTrackBar::DrawSelMark(QPainter& Painter, const QStyleOptionSlider& Option, int Value) const
-{
-    const QRect Handle = style()->subControlRect(QStyle::CC_Slider, &Option, QStyle::SC_SliderHandle, this);
-    const int At = PixelOf(Option, std::clamp(Value, Min(), Max()));
-    const bool Horizontal = orientation() == Qt::Horizontal;
-    const int Edge = (Horizontal ? Handle.bottom() : Handle.right()) + 2;
-    QPolygon Triangle;
-    if (Horizontal)
-        Triangle << QPoint(At, Edge) << QPoint(At - 3, Edge + 4) << QPoint(At + 3, Edge + 4);
-    else
-        Triangle << QPoint(Edge, At) << QPoint(Edge + 4, At - 3) << QPoint(Edge + 4, At + 3);
-    Painter.setBrush(Painter.pen().color());
-    Painter.drawPolygon(Triangle);
-}
-
-void FixTrackBarStyles(QWidget* Form)
-{
-    for (QObject* Child : Form->children())
-        if (auto* Track = qobject_cast<TTrackBar*>(Child))
-            Track->SetSelRangeEnabled(false);
 }
 
 // ---- TEditBox ----
@@ -373,6 +470,21 @@ TCheckBox::TCheckBox(QWidget* Parent) : QCheckBox(Parent)
 
 bool TCheckBox::hitButton(const QPoint& Pos) const { return rect().contains(Pos); }
 
+// ---- TSwitchButton ----
+
+TSwitchButton::TSwitchButton(QWidget* Parent) : QPushButton(Parent) { UseToolkitAccessibility(); }
+
+void TSwitchButton::SetOn(bool Value)
+{
+    if (Value == FOn)
+        return;
+    FOn = Value;
+    QAccessible::State Changed;
+    Changed.checked = true;
+    QAccessibleStateChangeEvent Event(this, Changed);
+    QAccessible::updateAccessibility(&Event);
+}
+
 // ---- TLabel ----
 
 TLabel::TLabel(QWidget* Parent) : QLabel(Parent)
@@ -440,7 +552,15 @@ void TBevel::mouseDoubleClickEvent(QMouseEvent* Event) { Event->accept(); }
 
 // ---- TCanvas ----
 
-TCanvas::TCanvas(QPainter& Painter) : Painter(Painter) {}
+double PaintScale(const QPainter& Painter) { return Painter.deviceTransform().m11(); }
+
+TCanvas::TCanvas(QPainter& Painter, const QSize& Size)
+    : Painter(Painter), FWidth(static_cast<int>(std::lround(Size.width() * PaintScale(Painter)))),
+      FHeight(static_cast<int>(std::lround(Size.height() * PaintScale(Painter))))
+{
+    const double Scale = PaintScale(Painter);
+    Painter.setWorldTransform(QTransform::fromScale(1 / Scale, 1 / Scale));
+}
 
 void TCanvas::SetPenColor(const QColor& Color)
 {
@@ -487,14 +607,58 @@ std::vector<QPoint> LinePixels(int X0, int Y0, int X1, int Y1)
 
 // ---- TPaintBox ----
 
-TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent) { setMouseTracking(true); }
+TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent)
+{
+    UseToolkitAccessibility();
+    setMouseTracking(true);
+}
+
+void TPaintBox::ValueChanged()
+{
+    QAccessibleValueChangeEvent Event(this, FAccessibleValue.Current ? FAccessibleValue.Current() : 0.0);
+    QAccessible::updateAccessibility(&Event);
+}
 
 void TPaintBox::paintEvent(QPaintEvent*)
 {
     QPainter Painter(this);
-    TCanvas Canvas(Painter);
-    Canvas.SetPenColor(palette().color(QPalette::WindowText));
-    emit Paint(this, Canvas);
+    {
+        Painter.save();
+        TCanvas Canvas(Painter, size());
+        Canvas.SetPenColor(palette().color(QPalette::WindowText));
+        emit Paint(this, Canvas);
+        Painter.restore();
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect Frame;
+        Frame.initFrom(this);
+        Frame.backgroundColor = palette().color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Frame, &Painter, this);
+    }
+}
+
+void TPaintBox::keyPressEvent(QKeyEvent* Event)
+{
+    bool Used = false;
+    emit KeyDown(this, Event->key(), Event->modifiers(), Used);
+    if (Used)
+        Event->accept();
+    else
+        QWidget::keyPressEvent(Event);
+}
+
+void TPaintBox::focusInEvent(QFocusEvent* Event)
+{
+    QWidget::focusInEvent(Event);
+    update();
+    emit Enter(this);
+}
+
+void TPaintBox::focusOutEvent(QFocusEvent* Event)
+{
+    QWidget::focusOutEvent(Event);
+    update();
+    emit Exit(this);
 }
 
 bool TPaintBox::Reaches(const QMouseEvent* Event) const
@@ -567,6 +731,23 @@ void ScaleControl(QObject* Child, int MeasuredTextHeight, int DesignTextHeight)
 
 }  // namespace
 
+int FittingFontPixels(int Pixels, const QSize& DesignClient, int DesignTextHeight, const QSize& Area,
+                      const std::function<int(int Pixels)>& TextHeight)
+{
+    auto Fits = [&](int Size) {
+        const int Measured = TextHeight(Size);
+        return ScaleByTextHeight(DesignClient.width(), Measured, DesignTextHeight) + FrameAllowance.width()
+                   <= Area.width()
+               && ScaleByTextHeight(DesignClient.height(), Measured, DesignTextHeight) + FrameAllowance.height()
+                      <= Area.height();
+    };
+    if (Area.isEmpty())
+        return Pixels;
+    while (Pixels > 1 && !Fits(Pixels))
+        --Pixels;
+    return Pixels;
+}
+
 void TForm::ApplyDesignFont(int DesignPixels, int DesignTextHeight)
 {
     const QSize DesignClient = size();
@@ -574,7 +755,13 @@ void TForm::ApplyDesignFont(int DesignPixels, int DesignTextHeight)
     const int PixelsPerInch = Screen ? static_cast<int>(std::lround(Screen->logicalDotsPerInch())) : 96;
     QFont Font(QStringLiteral("Sans Serif"));
     Font.setStyleHint(QFont::SansSerif);
-    Font.setPixelSize(std::max(1, MulDiv(DesignPixels, PixelsPerInch, 100)));
+    auto TextHeight = [Font](int Pixels) mutable {
+        Font.setPixelSize(Pixels);
+        return QFontMetrics(Font).height();
+    };
+    const QSize Area = Screen ? Screen->availableGeometry().size() : QSize();
+    Font.setPixelSize(FittingFontPixels(std::max(1, MulDiv(DesignPixels, PixelsPerInch, 100)), DesignClient,
+                                        DesignTextHeight, Area, TextHeight));
     setFont(Font);
 
     const int Measured = QFontMetrics(Font).height();

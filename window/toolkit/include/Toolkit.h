@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QString>
 #include <QWidget>
@@ -38,6 +41,15 @@ inline constexpr char ApplicationId[] = "org.varnel.Varnel";
 // Gives every window the program's icon (48 to 256 pixels, for the title and task bars) and tells the desktop
 // which entry the windows belong to.
 void UseApplicationIcon();
+
+// What assistive technology reads and sets on a control with a value: the value in the units the window shows
+// (Hz, dB, degrees, ms), not a raw position.
+struct TValueScale {
+    std::function<double(int Position)> Value;
+    std::function<int(double Value)> Position;
+    std::function<QString(int Position)> Text;  // the value with its unit, as the window would show it
+    double Step = 1;                            // the smallest change, in the value's unit
+};
 
 // Horizontal or vertical track bar. Vertical bars have Min at the top; the arrow keys Left/Up and PageUp
 // move toward Min, Right/Down and PageDown toward Max. Change fires once for every change of the stored
@@ -73,14 +85,9 @@ public:
     // Every position that carries a mark: the ends, the automatic ticks and the manual ones, ascending.
     std::vector<int> TickPositions() const;
 
-    // Selection range: shown as two marks while the flag is set; new track bars have it set.
-    bool SelRangeEnabled() const { return FSelRangeEnabled; }
-    void SetSelRangeEnabled(bool Value);
-    int SelStart() const { return FSelStart; }
-    int SelEnd() const { return FSelEnd; }
-    void SetSelection(int Start, int End);
-    // Empties the selection; with Redraw, repaints at once, background included.
-    void ClearSel(bool Redraw);
+    // The value assistive technology reads and sets; until set, the position itself.
+    void SetValueScale(TValueScale Scale) { FValueScale = std::move(Scale); }
+    const TValueScale& ValueScale() const { return FValueScale; }
 
 signals:
     void Change(TTrackBar* Sender);
@@ -93,18 +100,12 @@ protected:
 private:
     int PixelOf(const QStyleOptionSlider& Option, int Value) const;
     void DrawTick(QPainter& Painter, const QStyleOptionSlider& Option, int Value, int Length) const;
-    void DrawSelMark(QPainter& Painter, const QStyleOptionSlider& Option, int Value) const;
 
     int FTag = 0;
     int FThumbLength = 20;
     std::vector<int> FTicks;
-    bool FSelRangeEnabled = true;
-    int FSelStart = 0;
-    int FSelEnd = 0;
+    TValueScale FValueScale;
 };
-
-// Clears the selection-range flag of every track bar that is a direct child of Form.
-void FixTrackBarStyles(QWidget* Form);
 
 // Edit box. Change fires on every change of the text, typed or set by code; Exit when the focus moves to
 // another control (not when the whole window is deactivated or a context menu opens).
@@ -180,6 +181,21 @@ protected:
     bool hitButton(const QPoint& Pos) const override;
 };
 
+// Push button that switches something on and off. It looks like any push button; assistive technology hears it
+// as a toggle, checked while On.
+class TSwitchButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit TSwitchButton(QWidget* Parent = nullptr);
+
+    bool On() const { return FOn; }
+    void SetOn(bool Value);
+
+private:
+    bool FOn = false;
+};
+
 // Label. Transparent by default (the window background shows around the text); an opaque one fills with
 // the button face. Auto-size labels take the size of their text: a right-aligned one keeps its right edge,
 // any other its left edge. Labels take the mouse events over them, so they never reach the window.
@@ -226,33 +242,60 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
 };
 
-// Line drawing as the platform does it: LineTo draws from the pen position up to, not including, the end
-// point, and leaves the pen there.
+// Line drawing in the screen's own pixels, so that a line stays one unbroken pixel wide on a scaled screen (a
+// scale of 1.5 puts 1.5 screen pixels in each of the window's). LineTo draws from the pen position up to, not
+// including, the end point, and leaves the pen there.
 class TCanvas {
 public:
-    explicit TCanvas(QPainter& Painter);
+    // A canvas over Size window pixels, at the scale Painter paints with.
+    TCanvas(QPainter& Painter, const QSize& Size);
 
+    // The area in screen pixels, the unit of every coordinate below.
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
     void SetPenColor(const QColor& Color);
     void MoveTo(int X, int Y);
     void LineTo(int X, int Y);
 
 private:
     QPainter& Painter;
+    int FWidth;
+    int FHeight;
     QPoint PenPosition;
 };
+
+// Screen pixels per window pixel for what Painter paints now: the screen's scale factor, or the pixel ratio of
+// the image it paints into.
+double PaintScale(const QPainter& Painter);
 
 // The pixels LineTo sets from (X0, Y0) toward (X1, Y1), the end point excluded.
 std::vector<QPoint> LinePixels(int X0, int Y0, int X1, int Y1);
 
+// What assistive technology reads and sets on a control that is not a track bar, in the units the window shows.
+struct TAccessibleValue {
+    std::function<double()> Current;
+    std::function<void(double)> Set;
+    std::function<QString()> Text;  // the value with its unit, as the window would show it
+    double Minimum = 0;
+    double Maximum = 0;
+    double Step = 1;
+};
+
 // A control without a background of its own that its owner paints. Mouse positions are client
 // coordinates. After a left-button press the moves and the release reach the box until that button is
 // released, also outside its bounds; with other buttons only while the pointer is over it. A double click
-// arrives as a second MouseDown.
+// arrives as a second MouseDown. A box given a focus policy shows a focus frame while it has the focus and
+// reports the keys pressed then; given a value, assistive technology sees it as a slider.
 class TPaintBox : public QWidget {
     Q_OBJECT
 
 public:
     explicit TPaintBox(QWidget* Parent = nullptr);
+
+    void SetAccessibleValue(TAccessibleValue Value) { FAccessibleValue = std::move(Value); }
+    const TAccessibleValue& AccessibleValue() const { return FAccessibleValue; }
+    // Tells assistive technology that the value changed.
+    void ValueChanged();
 
 signals:
     // The canvas pen starts in the window-text colour.
@@ -260,9 +303,16 @@ signals:
     void MouseDown(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void MouseMove(TPaintBox* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void MouseUp(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    // Key is a Qt::Key; the box has the focus. Keys that the box does not use go on to the window.
+    void KeyDown(TPaintBox* Sender, int Key, Qt::KeyboardModifiers Shift, bool& Used);
+    void Enter(TPaintBox* Sender);  // the box took the focus
+    void Exit(TPaintBox* Sender);   // and lost it
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
@@ -272,10 +322,20 @@ private:
     bool Reaches(const QMouseEvent* Event) const;
 
     bool Captured = false;  // a left-button press is held
+    TAccessibleValue FAccessibleValue;
 };
 
 // Sets the enabled state of each control, in list order.
 void EnableControls(std::initializer_list<QWidget*> Controls, bool Enabled);
+
+// Room the window manager's frame takes around a window, in window pixels, as far as a window has to leave it.
+inline constexpr QSize FrameAllowance(8, 32);
+
+// The font's pixel size for a form of DesignClient laid out at DesignTextHeight: Pixels, or as much smaller as
+// the form needs to fit Area with its frame (a scaled screen may hold fewer window pixels than the form has).
+// TextHeight gives the measured text height of a pixel size; an empty Area takes Pixels.
+int FittingFontPixels(int Pixels, const QSize& DesignClient, int DesignTextHeight, const QSize& Area,
+                      const std::function<int(int Pixels)>& TextHeight);
 
 // The font the forms were laid out with: 11 pixels at 100 pixels per inch, 13 pixels of text height.
 inline constexpr int DesignFontPixels = 11;
@@ -303,8 +363,9 @@ public:
 
 protected:
     // Gives the window and every control its design font (DesignPixels high at 100 pixels per inch, scaled
-    // by the screen's), then scales all positions and sizes by the font's measured text height over
-    // DesignTextHeight, and fixes the client size. Call once, after the controls exist.
+    // by the screen's, and smaller where the form would not fit the screen's available area), then scales all
+    // positions and sizes by the font's measured text height over DesignTextHeight, and fixes the client size.
+    // Call once, after the controls exist.
     void ApplyDesignFont(int DesignPixels, int DesignTextHeight);
 
     virtual void FormShow() {}
