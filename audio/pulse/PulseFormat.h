@@ -1,0 +1,16 @@
+// Wave formats as the sound server takes them, and a sink's format as a person reads it.
+#pragma once
+
+#include <pulse/sample.h>
+
+#include <optional>
+#include <string>
+
+#include "WaveOut.h"
+
+// Integer PCM in a plain or extensible descriptor whose sizes agree, mono or stereo, at a rate the server takes;
+// nullopt for anything else.
+std::optional<pa_sample_spec> SampleSpecOf(const WAVEFORMATEX* Format);
+
+// "16-bit, 48 kHz, stereo", "32-bit float, 44.1 kHz, 6 channels": the format a sink runs at.
+std::string SpecText(const pa_sample_spec& Spec);

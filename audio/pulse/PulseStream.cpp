@@ -1,0 +1,244 @@
+// A playback stream on the sound server fed from the queued wave-out headers inside the server's write requests.
+#include "PulseStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "PulseFormat.h"
+
+namespace {
+
+// The server holds at most one engine buffer of the stream, so that a re-rendered buffer is heard from the next
+// engine buffer on. The stream opens with the shortest latency's buffer, 50 ms, and grows to the first header's
+// length when that is longer (the engine's buffer at a longer latency); a shorter header leaves it at 50 ms, as the
+// ALSA device buffer does.
+constexpr pa_usec_t ShortestTargetMicroseconds = 50000;
+
+// The server asks for data once the stream lacks at least the minimum request, and each ask wakes the loop
+// thread once. Measured with bench_pulse at 48 kHz 16-bit stereo, 50 ms target, whole process, beside `sox play`
+// (see the README): a quarter (12.5 ms) costs 80 wake-ups a second, half (25 ms) 40 and about 0.3 % of a core, with
+// 25 ms of audio left in the server when it asks, which no underrun has reached under two busy cores. More than
+// half would leave less than that margin for the ask to reach the loop and the answer the server.
+constexpr uint32_t MinimumRequestShare = 2;  // the minimum request is the target over this
+
+// Target, minimum request and prebuffer (the target: the stream starts, and starts again after an underrun, once
+// full); the server's own maximum.
+pa_buffer_attr AttributesFor(uint32_t TargetBytes, size_t FrameBytes)
+{
+    const auto MinimumRequest = static_cast<uint32_t>(TargetBytes / MinimumRequestShare / FrameBytes * FrameBytes);
+    return {static_cast<uint32_t>(-1), TargetBytes, static_cast<uint32_t>(-1), MinimumRequest, static_cast<uint32_t>(-1)};
+}
+
+struct TProplistFree {
+    void operator()(pa_proplist* List) const { pa_proplist_free(List); }
+};
+
+// What a mixer shows for the stream: what plays, and that it is a test signal.
+std::unique_ptr<pa_proplist, TProplistFree> StreamProperties(const pa_sample_spec& Spec)
+{
+    std::unique_ptr<pa_proplist, TProplistFree> List(pa_proplist_new());
+    pa_proplist_sets(List.get(), PA_PROP_MEDIA_NAME, ("Sine test tone, " + SpecText(Spec)).c_str());
+    pa_proplist_sets(List.get(), PA_PROP_MEDIA_ROLE, "test");
+    return List;
+}
+
+MMRESULT OpenErrorOf(int Error)
+{
+    return Error == PA_ERR_NOTSUPPORTED || Error == PA_ERR_INVALID ? WAVERR_BADFORMAT : MMSYSERR_ERROR;
+}
+
+bool HasEnded(pa_stream_state_t State) { return !PA_STREAM_IS_GOOD(State); }
+
+}  // namespace
+
+TPulseStream::TPulseStream(const std::string& Server, const std::string& Sink, const pa_sample_spec& Spec,
+                           TWaveOutProc Callback, DWORD_PTR Instance)
+    : Callback(Callback), Instance(Instance), FrameBytes(pa_frame_size(&Spec)), Connection(Server)
+{
+    FOpenResult = Connect(Sink, Spec);
+}
+
+// Stop order: no more callbacks, the stream leaves the server, then the connection closes and joins its loop.
+TPulseStream::~TPulseStream()
+{
+    TPulseConnection::TLock Held(Connection);
+    Closing = true;
+    if (Refill)
+        pa_threaded_mainloop_get_api(Connection.Loop())->defer_free(Refill);
+    if (Stream) {
+        pa_stream_set_state_callback(Stream, nullptr, nullptr);
+        pa_stream_set_write_callback(Stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(Stream, nullptr, nullptr);
+        pa_stream_disconnect(Stream);
+        pa_stream_unref(Stream);
+    }
+}
+
+MMRESULT TPulseStream::Connect(const std::string& Sink, const pa_sample_spec& Spec)
+{
+    if (!Connection.Ready())
+        return MMSYSERR_ERROR;
+    const auto Since = std::chrono::steady_clock::now();
+    TPulseConnection::TLock Held(Connection);
+    Stream = pa_stream_new_with_proplist(Connection.Context(), "Varnel", &Spec, nullptr, StreamProperties(Spec).get());
+    if (!Stream)
+        return WAVERR_BADFORMAT;
+    pa_stream_set_state_callback(Stream, &TPulseStream::StateChanged, this);
+    pa_stream_set_write_callback(Stream, &TPulseStream::WriteRequested, this);
+    pa_stream_set_underflow_callback(Stream, &TPulseStream::Underflowed, this);
+    TargetBytes = static_cast<uint32_t>(pa_usec_to_bytes(ShortestTargetMicroseconds, &Spec));
+    const pa_buffer_attr Attributes = AttributesFor(TargetBytes, FrameBytes);
+    // A chosen sink is kept to: should it go, the stream ends rather than play on somewhere else.
+    const auto Flags = Sink.empty() ? PA_STREAM_NOFLAGS : PA_STREAM_DONT_MOVE;
+    if (pa_stream_connect_playback(Stream, Sink.empty() ? nullptr : Sink.c_str(), &Attributes, Flags, nullptr,
+                                   nullptr)
+        < 0)
+        return OpenErrorOf(pa_context_errno(Connection.Context()));
+    const auto Settled = [this] {
+        return pa_stream_get_state(Stream) == PA_STREAM_READY || HasEnded(pa_stream_get_state(Stream));
+    };
+    if (!Connection.WaitLocked(Settled, Since) || pa_stream_get_state(Stream) != PA_STREAM_READY)
+        return OpenErrorOf(pa_context_errno(Connection.Context()));
+    pa_mainloop_api* Api = pa_threaded_mainloop_get_api(Connection.Loop());
+    Refill = Api->defer_new(Api, &TPulseStream::RefillDue, this);
+    Api->defer_enable(Refill, 0);
+    Playing = true;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT TPulseStream::Queue(WAVEHDR& Header)
+{
+    if (!(Header.dwFlags & WHDR_PREPARED) || Header.dwBufferLength % FrameBytes != 0)
+        return MMSYSERR_INVALPARAM;
+    TPulseConnection::TLock Held(Connection);
+    if (Lost)
+        return MMSYSERR_ERROR;
+    if (Header.dwFlags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
+    Header.dwFlags = (Header.dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    Header.lpNext = nullptr;
+    (Tail ? Tail->lpNext : Head) = &Header;
+    Tail = &Header;
+    if (!Fitted)
+        FitTargetTo(Header.dwBufferLength);
+    // The server asked for more than there was: the loop writes it now. Inside a notification the loop is
+    // writing already and comes to the new header by itself.
+    if (Starved && !Connection.OnLoopThread())
+        pa_threaded_mainloop_get_api(Connection.Loop())->defer_enable(Refill, 1);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT TPulseStream::Reset()
+{
+    if (Connection.OnLoopThread())
+        return MMSYSERR_ERROR;  // would hand back the header its caller is inside
+    WAVEHDR* HandedBack;
+    {
+        TPulseConnection::TLock Held(Connection);
+        HandedBack = Head;
+        Head = Tail = nullptr;
+        HeadOffset = 0;
+        // What the server holds goes too; it asks for a whole target again, and starts once that came.
+        if (!Lost)
+            if (pa_operation* Flush = pa_stream_flush(Stream, nullptr, nullptr))
+                pa_operation_unref(Flush);
+    }
+    while (HandedBack) {
+        WAVEHDR* Next = HandedBack->lpNext;
+        HandBack(*HandedBack);
+        HandedBack = Next;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT TPulseStream::PrepareClose()
+{
+    if (Connection.OnLoopThread())
+        return MMSYSERR_ERROR;  // the loop cannot join itself
+    TPulseConnection::TLock Held(Connection);
+    return Head ? WAVERR_STILLPLAYING : MMSYSERR_NOERROR;
+}
+
+// Only ever grows, so that the server never holds more than one header of what was handed back.
+void TPulseStream::FitTargetTo(uint32_t HeaderBytes)
+{
+    Fitted = true;
+    if (HeaderBytes <= TargetBytes)
+        return;
+    TargetBytes = HeaderBytes;
+    const pa_buffer_attr Attributes = AttributesFor(TargetBytes, FrameBytes);
+    if (pa_operation* Change = pa_stream_set_buffer_attr(Stream, &Attributes, nullptr, nullptr))
+        pa_operation_unref(Change);
+}
+
+// On the loop thread: writes up to Wanted bytes from the queue, each header handed back once its last byte went.
+void TPulseStream::Fill(size_t Wanted)
+{
+    while (Wanted > 0 && Head && !Lost)
+        if (!WritePiece(Wanted))
+            return;  // the server refused it: the stream's end is reported by its state
+    Starved = Wanted > 0 && !Head;
+}
+
+// Writes what Wanted allows of the rest of Head straight into the server's memory; false when that failed.
+bool TPulseStream::WritePiece(size_t& Wanted)
+{
+    WAVEHDR& Header = *Head;
+    size_t Piece = std::min<size_t>(Wanted, Header.dwBufferLength - HeadOffset);
+    if (Piece > 0) {
+        void* Memory;
+        if (pa_stream_begin_write(Stream, &Memory, &Piece) < 0)
+            return false;
+        std::memcpy(Memory, Header.lpData + HeadOffset, Piece);
+        if (pa_stream_write(Stream, Memory, Piece, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return false;
+        HeadOffset += static_cast<uint32_t>(Piece);
+        Wanted -= Piece;
+    }
+    if (HeadOffset == Header.dwBufferLength) {
+        Head = Header.lpNext;
+        if (!Head)
+            Tail = nullptr;
+        HeadOffset = 0;
+        HandBack(Header);  // may queue again; Head is the next header already
+    }
+    return true;
+}
+
+void TPulseStream::HandBack(WAVEHDR& Header)
+{
+    Header.dwFlags = (Header.dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    if (Callback)
+        Callback(Handle(), WOM_DONE, Instance, reinterpret_cast<DWORD_PTR>(&Header), 0);
+}
+
+// The stream takes no more: the engine hears it once; what is queued stays for the reset to hand back.
+void TPulseStream::ReportLoss()
+{
+    Lost = true;
+    if (Callback)
+        Callback(Handle(), WOM_DEVICELOST, Instance, 0, 0);
+}
+
+void TPulseStream::WriteRequested(pa_stream*, size_t Bytes, void* Self) { static_cast<TPulseStream*>(Self)->Fill(Bytes); }
+
+void TPulseStream::RefillDue(pa_mainloop_api* Api, pa_defer_event* Event, void* Self)
+{
+    Api->defer_enable(Event, 0);
+    auto& This = *static_cast<TPulseStream*>(Self);
+    This.Fill(pa_stream_writable_size(This.Stream));
+}
+
+// Killed by a mixer, its sink gone, the server gone: the end of a stream that played is a lost device.
+void TPulseStream::StateChanged(pa_stream* Stream, void* Self)
+{
+    auto& This = *static_cast<TPulseStream*>(Self);
+    This.Connection.Wake();
+    if (HasEnded(pa_stream_get_state(Stream)) && This.Playing && !This.Lost && !This.Closing)
+        This.ReportLoss();
+}
+
+void TPulseStream::Underflowed(pa_stream*, void* Self)
+{
+    static_cast<TPulseStream*>(Self)->UnderrunCount.fetch_add(1, std::memory_order_relaxed);
+}
