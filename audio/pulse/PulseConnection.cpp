@@ -31,18 +31,21 @@ pa_usec_t MicrosecondsOf(std::chrono::steady_clock::duration Span)
 
 TPulseConnection::TPulseConnection(const std::string& Server) : MainLoop(pa_threaded_mainloop_new())
 {
-    Client = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(MainLoop), ApplicationName,
-                                          ClientProperties().get());
+    Client =
+        pa_context_new_with_proplist(pa_threaded_mainloop_get_api(MainLoop), ApplicationName, ClientProperties().get());
     pa_context_set_state_callback(Client, &TPulseConnection::StateChanged, this);
     const auto Since = std::chrono::steady_clock::now();
     if (pa_context_connect(Client, Server.empty() ? nullptr : Server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
         || pa_threaded_mainloop_start(MainLoop) < 0)
         return;
     TLock Held(*this);
-    Connected = WaitLocked([this] { return pa_context_get_state(Client) == PA_CONTEXT_READY
-                                           || HasEnded(pa_context_get_state(Client)); },
-                           Since)
-                && pa_context_get_state(Client) == PA_CONTEXT_READY;
+    Connected =
+        WaitLocked(
+            [this] {
+                return pa_context_get_state(Client) == PA_CONTEXT_READY || HasEnded(pa_context_get_state(Client));
+            },
+            Since)
+        && pa_context_get_state(Client) == PA_CONTEXT_READY;
 }
 
 // Stop order: the context goes while the loop is locked, then the loop thread is joined.
@@ -77,9 +80,8 @@ bool TPulseConnection::Complete(pa_operation* Operation)
     if (!Operation)
         return false;
     pa_operation_set_state_callback(Operation, &TPulseConnection::OperationChanged, this);
-    const bool Ended = WaitLocked(
-        [Operation] { return pa_operation_get_state(Operation) != PA_OPERATION_RUNNING; },
-        std::chrono::steady_clock::now());
+    const bool Ended = WaitLocked([Operation] { return pa_operation_get_state(Operation) != PA_OPERATION_RUNNING; },
+                                  std::chrono::steady_clock::now());
     if (!Ended)
         pa_operation_cancel(Operation);
     pa_operation_unref(Operation);

@@ -67,8 +67,8 @@ std::optional<pa_sample_spec> SampleSpecOf(const WAVEFORMATEX* Format)
                      || (Format->wFormatTag == WAVE_FORMAT_EXTENSIBLE && IsPcmSubFormat(*Format));
     const auto SampleFormat = SampleFormatOf(Format->wBitsPerSample);
     const unsigned FrameBytes = Format->nChannels * Format->wBitsPerSample / 8u;
-    if (!Pcm || !SampleFormat || (Format->nChannels != 1 && Format->nChannels != 2)
-        || Format->nBlockAlign != FrameBytes || Format->nAvgBytesPerSec != Format->nSamplesPerSec * FrameBytes)
+    if (!Pcm || !SampleFormat || (Format->nChannels != 1 && Format->nChannels != 2) || Format->nBlockAlign != FrameBytes
+        || Format->nAvgBytesPerSec != Format->nSamplesPerSec * FrameBytes)
         return std::nullopt;
     const pa_sample_spec Spec{*SampleFormat, Format->nSamplesPerSec, static_cast<uint8_t>(Format->nChannels)};
     if (!pa_sample_spec_valid(&Spec))

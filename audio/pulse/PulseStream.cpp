@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "PulseFormat.h"
 
@@ -10,9 +11,10 @@ namespace {
 
 // The server holds at most one engine buffer of the stream, so that a re-rendered buffer is heard from the next
 // engine buffer on. The stream opens with the shortest latency's buffer, 50 ms, and grows to the first header's
-// length when that is longer (the engine's buffer at a longer latency); a shorter header leaves it at 50 ms, as the
-// ALSA device buffer does.
+// length when that is longer (the engine's buffer at a longer latency), up to the longest latency's, 250 ms; a
+// shorter header leaves it at 50 ms, as the ALSA device buffer does.
 constexpr pa_usec_t ShortestTargetMicroseconds = 50000;
+constexpr pa_usec_t LongestTargetMicroseconds = 250000;
 
 // The server asks for data once the stream lacks at least the minimum request, and each ask wakes the loop
 // thread once. Measured with bench_pulse at 48 kHz 16-bit stereo, 50 ms target, whole process, beside `sox play`
@@ -26,18 +28,21 @@ constexpr uint32_t MinimumRequestShare = 2;  // the minimum request is the targe
 pa_buffer_attr AttributesFor(uint32_t TargetBytes, size_t FrameBytes)
 {
     const auto MinimumRequest = static_cast<uint32_t>(TargetBytes / MinimumRequestShare / FrameBytes * FrameBytes);
-    return {static_cast<uint32_t>(-1), TargetBytes, static_cast<uint32_t>(-1), MinimumRequest, static_cast<uint32_t>(-1)};
+    return {static_cast<uint32_t>(-1), TargetBytes, static_cast<uint32_t>(-1), MinimumRequest,
+            static_cast<uint32_t>(-1)};
 }
 
 struct TProplistFree {
     void operator()(pa_proplist* List) const { pa_proplist_free(List); }
 };
 
+std::string MediaNameOf(const pa_sample_spec& Spec) { return "Sine test tone, " + SpecText(Spec); }
+
 // What a mixer shows for the stream: what plays, and that it is a test signal.
 std::unique_ptr<pa_proplist, TProplistFree> StreamProperties(const pa_sample_spec& Spec)
 {
     std::unique_ptr<pa_proplist, TProplistFree> List(pa_proplist_new());
-    pa_proplist_sets(List.get(), PA_PROP_MEDIA_NAME, ("Sine test tone, " + SpecText(Spec)).c_str());
+    pa_proplist_sets(List.get(), PA_PROP_MEDIA_NAME, MediaNameOf(Spec).c_str());
     pa_proplist_sets(List.get(), PA_PROP_MEDIA_ROLE, "test");
     return List;
 }
@@ -53,9 +58,9 @@ bool HasEnded(pa_stream_state_t State) { return !PA_STREAM_IS_GOOD(State); }
 
 TPulseStream::TPulseStream(const std::string& Server, const std::string& Sink, const pa_sample_spec& Spec,
                            TWaveOutProc Callback, DWORD_PTR Instance)
-    : Callback(Callback), Instance(Instance), FrameBytes(pa_frame_size(&Spec)), Connection(Server)
+    : Callback(Callback), Instance(Instance), Spec(Spec), FrameBytes(pa_frame_size(&Spec)), Connection(Server)
 {
-    FOpenResult = Connect(Sink, Spec);
+    FOpenResult = Connect(Sink);
 }
 
 // Stop order: no more callbacks, the stream leaves the server, then the connection closes and joins its loop.
@@ -74,13 +79,14 @@ TPulseStream::~TPulseStream()
     }
 }
 
-MMRESULT TPulseStream::Connect(const std::string& Sink, const pa_sample_spec& Spec)
+MMRESULT TPulseStream::Connect(const std::string& Sink)
 {
     if (!Connection.Ready())
         return MMSYSERR_ERROR;
     const auto Since = std::chrono::steady_clock::now();
     TPulseConnection::TLock Held(Connection);
-    Stream = pa_stream_new_with_proplist(Connection.Context(), "Varnel", &Spec, nullptr, StreamProperties(Spec).get());
+    Stream = pa_stream_new_with_proplist(Connection.Context(), MediaNameOf(Spec).c_str(), &Spec, nullptr,
+                                         StreamProperties(Spec).get());
     if (!Stream)
         return WAVERR_BADFORMAT;
     pa_stream_set_state_callback(Stream, &TPulseStream::StateChanged, this);
@@ -90,8 +96,7 @@ MMRESULT TPulseStream::Connect(const std::string& Sink, const pa_sample_spec& Sp
     const pa_buffer_attr Attributes = AttributesFor(TargetBytes, FrameBytes);
     // A chosen sink is kept to: should it go, the stream ends rather than play on somewhere else.
     const auto Flags = Sink.empty() ? PA_STREAM_NOFLAGS : PA_STREAM_DONT_MOVE;
-    if (pa_stream_connect_playback(Stream, Sink.empty() ? nullptr : Sink.c_str(), &Attributes, Flags, nullptr,
-                                   nullptr)
+    if (pa_stream_connect_playback(Stream, Sink.empty() ? nullptr : Sink.c_str(), &Attributes, Flags, nullptr, nullptr)
         < 0)
         return OpenErrorOf(pa_context_errno(Connection.Context()));
     const auto Settled = [this] {
@@ -163,9 +168,10 @@ MMRESULT TPulseStream::PrepareClose()
 void TPulseStream::FitTargetTo(uint32_t HeaderBytes)
 {
     Fitted = true;
+    const auto Longest = static_cast<uint32_t>(pa_usec_to_bytes(LongestTargetMicroseconds, &Spec));
     if (HeaderBytes <= TargetBytes)
         return;
-    TargetBytes = HeaderBytes;
+    TargetBytes = std::min(HeaderBytes, Longest);
     const pa_buffer_attr Attributes = AttributesFor(TargetBytes, FrameBytes);
     if (pa_operation* Change = pa_stream_set_buffer_attr(Stream, &Attributes, nullptr, nullptr))
         pa_operation_unref(Change);
@@ -220,7 +226,10 @@ void TPulseStream::ReportLoss()
         Callback(Handle(), WOM_DEVICELOST, Instance, 0, 0);
 }
 
-void TPulseStream::WriteRequested(pa_stream*, size_t Bytes, void* Self) { static_cast<TPulseStream*>(Self)->Fill(Bytes); }
+void TPulseStream::WriteRequested(pa_stream*, size_t Bytes, void* Self)
+{
+    static_cast<TPulseStream*>(Self)->Fill(Bytes);
+}
 
 void TPulseStream::RefillDue(pa_mainloop_api* Api, pa_defer_event* Event, void* Self)
 {

@@ -32,7 +32,7 @@ public:
     uint64_t Underruns() const { return UnderrunCount.load(std::memory_order_relaxed); }
 
 private:
-    MMRESULT Connect(const std::string& Sink, const pa_sample_spec& Spec);
+    MMRESULT Connect(const std::string& Sink);
     void FitTargetTo(uint32_t HeaderBytes);
     void Fill(size_t Wanted);
     bool WritePiece(size_t& Wanted);
@@ -46,6 +46,7 @@ private:
 
     const TWaveOutProc Callback;
     const DWORD_PTR Instance;
+    const pa_sample_spec Spec;
     const size_t FrameBytes;
     TPulseConnection Connection;
     pa_stream* Stream = nullptr;
