@@ -48,20 +48,19 @@ TPulseDaemon::~TPulseDaemon() { Stop(); }
 // test's own, and it stays until stopped.
 bool TPulseDaemon::Start()
 {
-    const std::string Home = Dir.Path().string();
-    std::vector<std::string> Args{"--daemonize=no",       "--system=no",
-                                  "--exit-idle-time=-1",  "-n",
-                                  "--use-pid-file=false", "--realtime=no",
-                                  "--high-priority=no",   "--log-target=file:" + Dir.File("log").string()};
+    std::vector<std::string> Args{"--daemonize=no",
+                                  "--system=no",
+                                  "--exit-idle-time=-1",
+                                  "-n",
+                                  "--realtime=no",
+                                  "--high-priority=no",
+                                  "--log-target=file:" + Dir.File("log").string()};
     for (const TNullSink& Sink : Sinks)
         Args.push_back("--load=module-null-sink " + NullSinkModule(Sink));
     Args.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + Socket);
+    Args.push_back("--load=module-cli-protocol-unix");  // for pacmd: pactl cannot end a stream
     std::filesystem::create_directories(Dir.File("runtime"));
-    Process = std::make_unique<TChildProcess>(
-        "/usr/bin/pulseaudio", Args,
-        TChildOptions{{"HOME=" + Home, "XDG_RUNTIME_DIR=" + Home + "/runtime",
-                       "PULSE_RUNTIME_PATH=" + Home + "/runtime", "XDG_CONFIG_HOME=" + Home + "/config",
-                       "PULSE_STATE_PATH=" + Home + "/state"}});
+    Process = std::make_unique<TChildProcess>("/usr/bin/pulseaudio", Args, TChildOptions{Environment()});
     return WaitUntil([this] { return Answers(); });
 }
 
@@ -75,6 +74,18 @@ void TPulseDaemon::Stop()
 }
 
 bool TPulseDaemon::Answers() const { return Connects(Socket); }
+
+std::vector<std::string> TPulseDaemon::Environment() const
+{
+    const std::string Home = Dir.Path().string();
+    return {"HOME=" + Home, "XDG_RUNTIME_DIR=" + Home + "/runtime", "PULSE_RUNTIME_PATH=" + Home + "/runtime",
+            "XDG_CONFIG_HOME=" + Home + "/config", "PULSE_STATE_PATH=" + Home + "/state"};
+}
+
+TChildResult TPulseDaemon::Pacmd(const std::vector<std::string>& Args) const
+{
+    return RunChild("/usr/bin/pacmd", Args, {Environment()});
+}
 
 TChildResult TPulseDaemon::Pactl(const std::vector<std::string>& Args) const
 {

@@ -36,14 +36,19 @@ public:
     void Stop();
     bool Answers() const;
 
-    // pactl on this daemon: "kill-sink-input 3", "unload-module 5", …
+    // pactl on this daemon: "unload-module 5", "set-default-sink NAME", …
     TChildResult Pactl(const std::vector<std::string>& Args) const;
+    // pacmd on this daemon, for what pactl cannot do: "kill-sink-input 3".
+    TChildResult Pacmd(const std::vector<std::string>& Args) const;
     // Loads one more null sink; the index of its module, -1 when it failed.
     int LoadNullSink(const TNullSink& Sink) const;
     // The index of the first stream playing on it, -1 when none.
     int FirstSinkInput() const;
 
 private:
+    // Its folders, all inside Dir; pacmd finds it through them.
+    std::vector<std::string> Environment() const;
+
     TTempDir Dir;
     const std::vector<TNullSink> Sinks;
     const std::string Socket;
