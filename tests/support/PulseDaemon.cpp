@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "CaptureFiles.h"
 #include "WaitUntil.h"
 
 namespace {
@@ -102,4 +103,31 @@ int TPulseDaemon::FirstSinkInput() const
 {
     const TChildResult Listed = Pactl({"list", "short", "sink-inputs"});
     return Listed.Status == 0 && !Listed.Out.empty() ? std::stoi(Listed.Out) : -1;
+}
+
+// parec dups the file onto its output; a short fragment keeps what it holds back small.
+TMonitorRecording::TMonitorRecording(const TPulseDaemon& Daemon, const TNullSink& Sink, std::filesystem::path File)
+    : File(std::move(File)),
+      Recorder("/usr/bin/parec",
+               {"--raw", "--device=" + Sink.Name + ".monitor", "--format=" + Sink.Format,
+                "--rate=" + std::to_string(Sink.Rate), "--channels=" + std::to_string(Sink.Channels),
+                "--latency-msec=10", this->File.string()},
+               {Daemon.ClientEnvironment()})
+{
+}
+
+TMonitorRecording::~TMonitorRecording() { Stop(); }
+
+bool TMonitorRecording::Started() const
+{
+    return WaitUntil([this] { return Bytes() > 0; });
+}
+
+uintmax_t TMonitorRecording::Bytes() const { return CapturedBytes(File); }
+
+std::vector<char> TMonitorRecording::Stop()
+{
+    Recorder.Signal(SIGINT);
+    Recorder.Wait();
+    return ReadBytes(File);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,4 +55,24 @@ private:
     const std::string Socket;
     const std::string FServer;
     std::unique_ptr<TChildProcess> Process;
+};
+
+// What a sink's monitor carries, recorded raw in the sink's own format (so byte for byte what the sink played) into
+// File, from construction until Stop.
+class TMonitorRecording {
+public:
+    TMonitorRecording(const TPulseDaemon& Daemon, const TNullSink& Sink, std::filesystem::path File);
+    ~TMonitorRecording();
+    TMonitorRecording(const TMonitorRecording&) = delete;
+    TMonitorRecording& operator=(const TMonitorRecording&) = delete;
+
+    // Waits until the monitor's audio arrives; false when it never does.
+    bool Started() const;
+    uintmax_t Bytes() const;
+    // Ends the recording; everything it recorded.
+    std::vector<char> Stop();
+
+private:
+    const std::filesystem::path File;
+    TChildProcess Recorder;
 };
