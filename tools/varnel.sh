@@ -9,10 +9,12 @@ cd "$(dirname "$0")/.."
 # dpkg-dev: cpack's Debian package takes its dependencies from dpkg-shlibdeps;
 # sox: soxi reads the rendered WAV files back in the command-line tests;
 # alsa-utils: aplay, the peer that the ALSA tests check the modes played without conversion against;
-# clang-format: the format check of the sources.
+# clang-format: the format check of the sources;
+# libpulse-dev: the sound-server back end; pulseaudio: the private daemon its tests start and stop themselves;
+# pulseaudio-utils: pactl, pacmd and parec, with which those tests change the server and record a sink's monitor.
 Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev sox alsa-utils
-          clang-format)
+          clang-format libpulse-dev pulseaudio pulseaudio-utils)
 
 InstallMissing() {
     local missing=()
@@ -107,10 +109,11 @@ AddressStage() {
 
 # The window stays out: Qt's own threads are not built for the thread sanitizer.
 ThreadStage() {
-    BuildTargets build-tsan "varnel_engine_tests varnel_alsa_tests" \
+    BuildTargets build-tsan "varnel_engine_tests varnel_alsa_tests varnel_pulse_tests" \
         -DVARNEL_SANITIZE=thread -DVARNEL_WINDOW=OFF -DVARNEL_BENCH=OFF
     RunTests build-tsan/tests/engine
     RunTests build-tsan/tests/alsa
+    RunTests build-tsan/tests/pulse
 }
 
 FuzzStage() {
@@ -126,7 +129,7 @@ TestAll() {
     RunStage "build and tests" PlainStage
     SanitizerEnvironment
     RunStage "address and undefined-behaviour sanitizers: build and tests" AddressStage
-    RunStage "thread sanitizer: engine and ALSA tests" ThreadStage
+    RunStage "thread sanitizer: engine, ALSA and sound-server tests" ThreadStage
     RunStage "fuzz: build, then each program for $FuzzSeconds s" FuzzStage
     echo
     echo "All stages passed in $((SECONDS - started)) s."

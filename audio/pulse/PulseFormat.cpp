@@ -59,7 +59,7 @@ std::string ChannelsText(uint8_t Channels)
 
 }  // namespace
 
-std::optional<pa_sample_spec> SampleSpecOf(const WAVEFORMATEX* Format)
+std::optional<pa_sample_spec> PulseSpecOf(const WAVEFORMATEX* Format)
 {
     if (!Format)
         return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<pa_sample_spec> SampleSpecOf(const WAVEFORMATEX* Format)
     return Spec;
 }
 
-std::string SpecText(const pa_sample_spec& Spec)
+std::string PulseSpecText(const pa_sample_spec& Spec)
 {
     return SampleText(Spec.format) + ", " + RateText(Spec.rate) + ", " + ChannelsText(Spec.channels);
 }

@@ -10,7 +10,7 @@
 
 // Integer PCM in a plain or extensible descriptor whose sizes agree, mono or stereo, at a rate the server takes;
 // nullopt for anything else.
-std::optional<pa_sample_spec> SampleSpecOf(const WAVEFORMATEX* Format);
+std::optional<pa_sample_spec> PulseSpecOf(const WAVEFORMATEX* Format);
 
 // "16-bit, 48 kHz, stereo", "32-bit float, 44.1 kHz, 6 channels": the format a sink runs at.
-std::string SpecText(const pa_sample_spec& Spec);
+std::string PulseSpecText(const pa_sample_spec& Spec);

@@ -16,7 +16,7 @@ void TakeSink(pa_context*, const pa_sink_info* Info, int Last, void* Outputs)
 {
     if (Last == 0 && Info)
         static_cast<TPulseOutputs*>(Outputs)->Sinks.push_back(
-            {Info->name, Info->description ? Info->description : Info->name, SpecText(Info->sample_spec)});
+            {Info->name, Info->description ? Info->description : Info->name, PulseSpecText(Info->sample_spec)});
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 struct TPulseSink {
     std::string Name;         // stable across restarts: what a settings file keeps
     std::string Description;  // what the desktop's sound settings show
-    std::string Format;       // the format it runs at, in words (SpecText)
+    std::string Format;       // the format it runs at, in words (PulseSpecText)
 };
 
 struct TPulseOutputs {

@@ -36,7 +36,7 @@ struct TProplistFree {
     void operator()(pa_proplist* List) const { pa_proplist_free(List); }
 };
 
-std::string MediaNameOf(const pa_sample_spec& Spec) { return "Sine test tone, " + SpecText(Spec); }
+std::string MediaNameOf(const pa_sample_spec& Spec) { return "Sine test tone, " + PulseSpecText(Spec); }
 
 // What a mixer shows for the stream: what plays, and that it is a test signal.
 std::unique_ptr<pa_proplist, TProplistFree> StreamProperties(const pa_sample_spec& Spec)

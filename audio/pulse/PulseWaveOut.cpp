@@ -91,7 +91,7 @@ MMRESULT TPulseWaveOut::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORM
 {
     if (DeviceID >= Devices.size())
         return MMSYSERR_BADDEVICEID;
-    const auto Spec = SampleSpecOf(Format);
+    const auto Spec = PulseSpecOf(Format);
     if (!Spec)
         return WAVERR_BADFORMAT;
     // The server takes every such format; the driver adds no conversion of its own, so a direct query agrees.

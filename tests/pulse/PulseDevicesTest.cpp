@@ -129,7 +129,7 @@ TEST(PulseFormat, SpecTextSaysWhatASinkRunsAt)
         {{PA_SAMPLE_U8, 11025, 2}, "8-bit, 11.025 kHz, stereo"},
     };
     for (const auto& Case : Cases)
-        EXPECT_EQ(SpecText(Case.Spec), Case.Text);
+        EXPECT_EQ(PulseSpecText(Case.Spec), Case.Text);
 }
 
 }  // namespace
