@@ -104,25 +104,32 @@ TEST_F(PulseStreamTest, ResetHandsBackEveryQueuedHeaderAndPlaysOn)
     EXPECT_EQ(Log.Done().back(), &Blocks[2].Header);
 }
 
-// The engine queues again from inside the notification; order holds across rounds.
+// The engine queues again from inside the notification; order holds across rounds. Only the callback writes after
+// the first header, so that the order of writes is known: a short header may come back before a second write from
+// outside could follow it.
 TEST_F(PulseStreamTest, CallbackMayWriteAgainFromInside)
 {
     constexpr size_t Rounds = 20;
     OpenDevice();
-    AddBlock(0.02);
-    AddBlock(0.02);
+    WAVEHDR& First = AddBlock(0.02);
+    WAVEHDR& Second = AddBlock(0.02);
     std::atomic<size_t> Requeued{0};
     std::atomic<bool> AllAccepted{true};
     Log.OnDone = [&](HWAVEOUT Done, WAVEHDR* Header) {
-        if (Requeued.fetch_add(1) < Rounds && Driver.Write(Done, Header, HeaderSize) != MMSYSERR_NOERROR)
+        const size_t Round = Requeued.fetch_add(1);
+        if (Round < Rounds && Driver.Write(Done, Header, HeaderSize) != MMSYSERR_NOERROR)
+            AllAccepted = false;
+        if (Round == 0 && Driver.Write(Done, &Second, HeaderSize) != MMSYSERR_NOERROR)
             AllAccepted = false;
     };
-    WriteAll();
+    ASSERT_EQ(Driver.Write(Handle, &First, HeaderSize), MMSYSERR_NOERROR);
     ASSERT_TRUE(Log.WaitFor(Rounds + 2));
     EXPECT_TRUE(AllAccepted);
+    // First, then First and Second queued behind each other, each queued again as it comes back.
     const std::vector<WAVEHDR*> Done = Log.Done();
-    for (size_t I = 0; I < Done.size(); ++I)
-        EXPECT_EQ(Done[I], &Blocks[I % 2].Header) << "completion " << I;
+    EXPECT_EQ(Done[0], &First);
+    for (size_t I = 1; I < Done.size(); ++I)
+        EXPECT_EQ(Done[I], I % 2 ? &First : &Second) << "completion " << I;
 }
 
 // Inside a notification, a reset or close would wait for the notification it is called from.
