@@ -16,12 +16,14 @@ namespace {
 constexpr pa_usec_t ShortestTargetMicroseconds = 50000;
 constexpr pa_usec_t LongestTargetMicroseconds = 250000;
 
-// The server asks for data once the stream lacks at least the minimum request, and each ask wakes the loop
-// thread once. Measured with bench_pulse at 48 kHz 16-bit stereo, 50 ms target, whole process, beside `sox play`
-// (see the README): a quarter (12.5 ms) costs 80 wake-ups a second, half (25 ms) 40 and about 0.3 % of a core, with
-// 25 ms of audio left in the server when it asks, which no underrun has reached under two busy cores. More than
-// half would leave less than that margin for the ask to reach the loop and the answer the server.
-constexpr uint32_t MinimumRequestShare = 2;  // the minimum request is the target over this
+// The server asks for data once the stream lacks at least the minimum request; each ask wakes the loop thread, and
+// so does each release of the shared memory a write went out in. The server's own sink latency follows from the
+// target and the minimum request, and a sink that renders in longer steps asks less often. Measured with
+// bench_pulse at 48 kHz 16-bit stereo with a 50 ms target on a float null sink, whole process, 15 s windows, three
+// runs each under a load of about 5 on two cores: a quarter of the target (12.5 ms) costs 54-71 wake-ups a second
+// and 0.39-0.48 % of a core, half 78-84 and 0.43-0.58 %, three quarters 72-81 and 0.47-0.54 %. A quarter also
+// leaves the most audio in the server when it asks (37.5 ms), against underruns on a busy machine.
+constexpr uint32_t MinimumRequestShare = 4;  // the minimum request is the target over this
 
 // Target, minimum request and prebuffer (the target: the stream starts, and starts again after an underrun, once
 // full); the server's own maximum.

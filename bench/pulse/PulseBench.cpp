@@ -122,6 +122,7 @@ void BM_PlayToneAlsaDefault(benchmark::State& State)
     for (auto _ : State)
         if (const auto Cost = MeasureWindow(0))
             ReportCost(State, *Cost);
+    State.counters["underruns"] = static_cast<double>(Driver.Xruns(Playing.Engine.WaveOut()));
 }
 
 // Another program playing a 1 kHz tone at CommonMode on the same server, measured from outside the same way, with
