@@ -46,15 +46,11 @@ TPulseDaemon::TPulseDaemon(std::vector<TNullSink> Sinks)
 TPulseDaemon::~TPulseDaemon() { Stop(); }
 
 // No configuration file (-n): no sound cards, no suspend on idle, no D-Bus; its runtime and state folders are the
-// test's own, and it stays until stopped.
+// test's own, and it stays until stopped. Its audio thread takes real-time priority where it may, as a desktop's
+// server does: without it, under load, the server's messages come apart and a client wakes more often.
 bool TPulseDaemon::Start()
 {
-    std::vector<std::string> Args{"--daemonize=no",
-                                  "--system=no",
-                                  "--exit-idle-time=-1",
-                                  "-n",
-                                  "--realtime=no",
-                                  "--high-priority=no",
+    std::vector<std::string> Args{"--daemonize=no", "--system=no", "--exit-idle-time=-1", "-n",
                                   "--log-target=file:" + Dir.File("log").string()};
     for (const TNullSink& Sink : Sinks)
         Args.push_back("--load=module-null-sink " + NullSinkModule(Sink));
