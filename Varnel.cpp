@@ -2,7 +2,7 @@
 // closes it) and its message loop.
 #include <QApplication>
 
-#include "AlsaWaveOut.h"
+#include "AudioBackends.h"
 #include "CloseRequests.h"
 #include "Commands.h"
 #include "Options.h"
@@ -17,8 +17,7 @@ int main(int argc, char* argv[])
     QApplication Application(argc, argv);
     SetApplicationTitle(ApplicationTitleFromPath(QCoreApplication::applicationFilePath()));
     UseApplicationIcon();
-    TAlsaWaveOut Driver;  // outlives the window, whose engine uses it until the close
-    UseWaveOutDriver(&Driver);
+    const TAudioBackends Audio;  // outlives the window, whose engine uses it until the close
     int Result = 0;
     {
         TMainForm MainForm;
@@ -26,6 +25,5 @@ int main(int argc, char* argv[])
         MainForm.show();
         Result = Application.exec();
     }
-    UseWaveOutDriver(nullptr);
     return Result;
 }

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "AlsaWaveOut.h"
+#include "AudioBackends.h"
 #include "NumText.h"
 #include "Options.h"
 #include "ProfileFile.h"
@@ -53,18 +53,6 @@ std::string SettingsPath()
     const std::filesystem::path Executable = std::filesystem::read_symlink("/proc/self/exe", Error);
     return SettingsFilePath(Executable.string(), ProcessSettingsEnvironment());
 }
-
-// Installs the ALSA driver for the engine's calls while it lives; made before the engine, gone after it.
-class TAudio {
-public:
-    TAudio() { UseWaveOutDriver(&Driver); }
-    ~TAudio() { UseWaveOutDriver(nullptr); }
-    TAudio(const TAudio&) = delete;
-    TAudio& operator=(const TAudio&) = delete;
-
-private:
-    TAlsaWaveOut Driver;
-};
 
 // The whole names of the devices, in the window's order.
 std::vector<std::string> DeviceNames(TVarnel& Engine)
@@ -148,7 +136,7 @@ std::string NoDeviceNamed(const std::string& Name)
 
 int ListDevices()
 {
-    const TAudio Audio;
+    const TAudioBackends Audio;
     TVarnel Engine;
     const TSavedSetup Setup = ApplySettings(Engine, {});
     std::string Text;
@@ -164,7 +152,7 @@ int ListDevices()
 
 int Play(const TToneOptions& Tone)
 {
-    const TAudio Audio;
+    const TAudioBackends Audio;
     TVarnel Engine;
     const TSavedSetup Setup = ApplySettings(Engine, Tone);
     if (DeviceCount() == 0)
@@ -194,7 +182,7 @@ std::optional<TPCMFormat> RenderMode(TVarnel& Engine, const TToneOptions& Tone, 
 {
     if (Tone.Mode && !Tone.Device)
         return Tone.Mode;
-    const TAudio Audio;
+    const TAudioBackends Audio;
     const TDeviceChoice Device = ChooseDevice(Engine, Tone, Setup.DeviceName);
     if (Tone.Device && !Device.Index) {
         Problem = NoDeviceNamed(Device.Name);

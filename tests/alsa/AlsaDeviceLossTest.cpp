@@ -1,5 +1,5 @@
 // A device whose writes fail for good tells the engine once, through the notification routine, and gives back
-// what it still holds at the reset.
+// what it still holds at the reset, the header it failed on first.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,8 +42,8 @@ TEST(AlsaDeviceLoss, IsReportedOnceAndTheResetHandsBackWhatIsQueued)
         EXPECT_TRUE(Log.Done().empty());
 
         ASSERT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);
-        const std::vector<WAVEHDR*> HandedBack{&Waiting.Header};
-        EXPECT_EQ(Log.Done(), Queued ? HandedBack : std::vector<WAVEHDR*>{});
+        const std::vector<WAVEHDR*> Both{&Failing.Header, &Waiting.Header};
+        EXPECT_EQ(Log.Done(), Queued ? Both : std::vector<WAVEHDR*>{&Failing.Header});
         EXPECT_EQ(Log.Losses(), 1);
         for (TBlock* Block : {&Failing, &Waiting})
             EXPECT_EQ(Driver.UnprepareHeader(Handle, &Block->Header, HeaderSize), MMSYSERR_NOERROR);

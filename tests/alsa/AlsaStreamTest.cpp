@@ -158,8 +158,9 @@ TEST_F(AlsaStreamTest, CallbackMayWriteAgainFromInside)
         EXPECT_EQ(Done[I], &Blocks[I % 2].Header) << "completion " << I;
 }
 
-// A refused write drops its header without notice; the device takes nothing more, idles and still resets.
-TEST_F(AlsaStreamTest, FailedWriteDropsTheHeaderAndLaterWritesFail)
+// A header the device fails on stays queued for the reset to hand back; the device takes nothing more, idles and
+// still resets.
+TEST_F(AlsaStreamTest, FailedWriteKeepsTheHeaderForTheResetAndLaterWritesFail)
 {
     OpenDevice(1);
     WAVEHDR& Failing = AddBlock(1.0);
@@ -180,8 +181,8 @@ TEST_F(AlsaStreamTest, FailedWriteDropsTheHeaderAndLaterWritesFail)
 
     ASSERT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);
     const auto Done = Log.Done();
-    EXPECT_TRUE(Done.empty() || Done == std::vector<WAVEHDR*>{&Late});
-    EXPECT_EQ(Failing.dwFlags, WHDR_PREPARED);
+    EXPECT_TRUE(Done == std::vector<WAVEHDR*>{&Failing} || Done == (std::vector<WAVEHDR*>{&Failing, &Late}));
+    EXPECT_EQ(Failing.dwFlags, WHDR_PREPARED | WHDR_DONE);
     EXPECT_EQ(Driver.Write(Handle, &Late, HeaderSize), MMSYSERR_ERROR);
 }
 
@@ -278,9 +279,9 @@ TEST_P(DeviceSizeTest, BufferOfOneEngineBufferInOnePeriodThatWakesAndStarts)
     TPcm Pcm;
     ASSERT_EQ(OpenPlayback("varnel_null", Pcm), 0);
     const auto Format = WaveFormatOf(GetParam().Mode);
-    const auto Spec = SampleSpecOf(&Format.Format);
+    const auto Spec = PcmSpecOf(&Format.Format);
     ASSERT_TRUE(Spec);
-    const auto Sizes = Configure(Pcm.get(), *Spec);
+    const auto Sizes = Configure(Pcm.get(), SampleSpecOf(*Spec));
     ASSERT_TRUE(Sizes);
     const auto ShortestEngineBuffer = static_cast<snd_pcm_uframes_t>(GetParam().Mode.Rate / 20);
     EXPECT_EQ(Sizes->BufferFrames, ShortestEngineBuffer);

@@ -198,12 +198,15 @@ TEST_F(StreamStop, FailedResetKeepsTheRingPlaying)
     EXPECT_FALSE(Sim.IsOpen());
 }
 
-TEST_F(StreamStop, DestructionAfterFailedResetStillClosesTheDevice)
+// A device refuses to close while it holds buffers; the engine waits for it to play them out.
+TEST_F(StreamStop, DestructionAfterFailedResetClosesTheDeviceOnceItPlayedOut)
 {
     Start({16, 44100, 2});
     Sim.FailReset(true);
+    Sim.SetPace(TSimPace::RealTime);
     Engine.reset();
     EXPECT_FALSE(Sim.IsOpen());
+    EXPECT_TRUE(Sim.Queued().empty());
 }
 
 using StreamTurn = SimEngineTest;

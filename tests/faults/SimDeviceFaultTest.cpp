@@ -147,10 +147,12 @@ TEST_F(SimDeviceFault, FailedResetKeepsTheTonePlayingAndTheControlsLocked)
     ExpectPowerCycleRecovers();
 }
 
+// The device refuses to close while it holds buffers, and plays them out meanwhile.
 TEST_F(SimDeviceFault, CloseWhileTheResetFailsStillEndsOutput)
 {
     PowerOn();
     Driver->FailReset(true);
+    Driver->SetPace(TSimPace::RealTime);
     EXPECT_TRUE(Form->close());
     EXPECT_EQ(Form->CurrentEngine(), nullptr);
     EXPECT_FALSE(Driver->IsOpen());

@@ -4,9 +4,27 @@
 #include <algorithm>
 #include <cstring>
 
+// The simulator's stream: what the driver base hands on to the simulator, and the way its notifications go out.
+class TSimWaveOut::TStream final : public TWaveOutStream {
+public:
+    TStream(TSimWaveOut& Sim, const TNotifyTarget& Target) : TWaveOutStream(Target), Sim(Sim) {}
+    ~TStream() override { Sim.Closed(); }
+
+    MMRESULT Queue(WAVEHDR& Header) override { return Sim.QueueHeader(Header); }
+    MMRESULT Reset() override { return Sim.ResetQueue(); }
+    MMRESULT PrepareClose() override { return Sim.PrepareClose(); }
+    void Tell(uint32_t Message, DWORD_PTR Param1) const { Notify(Message, Param1); }
+
+private:
+    TSimWaveOut& Sim;
+};
+
 TSimWaveOut::TSimWaveOut(std::vector<TSimDevice> Devices, TSimPace Pace)
     : FDevices(Devices), FPlugged(std::move(Devices)), FPace(Pace), FWorker([this] { Run(); })
 {
+    Rescan();
+    std::lock_guard Lock(FLock);
+    FRescans = 0;  // the list a driver starts with is no rescan of the program's
 }
 
 TSimWaveOut::~TSimWaveOut()
@@ -19,103 +37,119 @@ TSimWaveOut::~TSimWaveOut()
     FWorker.join();
 }
 
-uint32_t TSimWaveOut::GetNumDevs() { return static_cast<uint32_t>(FDevices.size()); }
-
 MMRESULT TSimWaveOut::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize)
 {
-    std::lock_guard Lock(FLock);
-    ++FCapsReads;
-    if (DeviceID >= FDevices.size())
-        return MMSYSERR_BADDEVICEID;
-    if (!Caps || CapsSize < sizeof(WAVEOUTCAPSA))
+    {
+        std::lock_guard Lock(FLock);
+        ++FCapsReads;
+    }
+    if (CapsSize < sizeof(WAVEOUTCAPSA) && DeviceID < GetNumDevs())
         return MMSYSERR_INVALPARAM;
-    *Caps = {};
-    const std::string Name = CapsName(FDevices[DeviceID].Name);
-    std::memcpy(Caps->szPname, Name.data(), Name.size());
-    Caps->dwFormats = FDevices[DeviceID].Formats;
-    Caps->wChannels = 2;
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT TSimWaveOut::GetDevice(uint32_t DeviceID, TWaveOutDevice& Device)
-{
-    std::lock_guard Lock(FLock);
-    if (DeviceID >= FDevices.size())
-        return MMSYSERR_BADDEVICEID;
-    Device = {FDevices[DeviceID].Name, FDevices[DeviceID].Description};
-    return MMSYSERR_NOERROR;
-}
-
-void TSimWaveOut::Rescan()
-{
-    std::lock_guard Lock(FLock);
-    ++FRescans;
-    FDevices = FPlugged;
+    return TWaveOutDriverBase::GetDevCaps(DeviceID, Caps, CapsSize);
 }
 
 MMRESULT TSimWaveOut::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
                            DWORD_PTR Instance, uint32_t Flags)
 {
-    std::unique_lock Lock(FLock);
-    if (Format) {
-        const size_t Size = Format->cbSize >= 22 ? sizeof(WAVEFORMATEXTENSIBLE) : sizeof(WAVEFORMATEX);
-        FLastFormat = {};
-        std::memcpy(&FLastFormat, Format, Size);
+    {
+        std::lock_guard Lock(FLock);
+        if (Format) {
+            const size_t Size = Format->cbSize >= 22 ? sizeof(WAVEFORMATEXTENSIBLE) : sizeof(WAVEFORMATEX);
+            FLastFormat = {};
+            std::memcpy(&FLastFormat, Format, Size);
+        }
+        FLastOpenFlags = Flags;
+        ++(Flags & WAVE_FORMAT_QUERY ? FQueries : FOpens);
     }
-    const bool Playable = DeviceID < FDevices.size() && Format && Plays(DeviceID, *Format);
-    FLastOpenFlags = Flags;
-    if (Flags & WAVE_FORMAT_QUERY) {
-        ++FQueries;
-        return Playable ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
-    }
-    ++FOpens;
-    if (DeviceID >= FDevices.size())
-        return MMSYSERR_BADDEVICEID;
-    if (FFailOpen || FOpen)
-        return MMSYSERR_ALLOCATED;
-    if (!Playable)
-        return WAVERR_BADFORMAT;
-    if (!Handle)
-        return MMSYSERR_INVALPARAM;
-    FOpen = true;
-    FLost = false;
-    FLossReported = false;
-    FCallback = reinterpret_cast<TWaveOutProc>(Callback);
-    FInstance = Instance;
-    FQueue.clear();
-    *Handle = reinterpret_cast<HWAVEOUT>(&FStream);
-    Lock.unlock();
-    Notify(WOM_OPEN, 0);
-    return MMSYSERR_NOERROR;
+    return TWaveOutDriverBase::Open(Handle, DeviceID, Format, Callback, Instance, Flags);
 }
 
 MMRESULT TSimWaveOut::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
 {
-    std::lock_guard Lock(FLock);
-    FLastHeaderSize = HeaderSize;
-    if (!IsOurs(Handle) || !Header)
-        return MMSYSERR_INVALHANDLE;
-    Header->dwFlags |= WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    {
+        std::lock_guard Lock(FLock);
+        FLastHeaderSize = HeaderSize;
+    }
+    return TWaveOutDriverBase::PrepareHeader(Handle, Header, HeaderSize);
 }
 
 MMRESULT TSimWaveOut::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
 {
+    {
+        std::lock_guard Lock(FLock);
+        FLastHeaderSize = HeaderSize;
+    }
+    return TWaveOutDriverBase::Write(Handle, Header, HeaderSize);
+}
+
+MMRESULT TSimWaveOut::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+{
+    {
+        std::lock_guard Lock(FLock);
+        FLastHeaderSize = HeaderSize;
+    }
+    return TWaveOutDriverBase::UnprepareHeader(Handle, Header, HeaderSize);
+}
+
+std::vector<TSimWaveOut::TListedDevice> TSimWaveOut::ListDevices()
+{
+    std::lock_guard Lock(FLock);
+    ++FRescans;
+    FDevices = FPlugged;
+    std::vector<TListedDevice> Listed;
+    for (size_t I = 0; I < FDevices.size(); ++I) {
+        const TSimDevice& Device = FDevices[I];
+        Listed.push_back({{Device.Name, Device.Description}, MakeCaps(Device.Name, Device.Formats, 2), I});
+    }
+    return Listed;
+}
+
+MMRESULT TSimWaveOut::Query(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t)
+{
+    std::lock_guard Lock(FLock);
+    return Plays(Device.Key, Spec) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
+}
+
+MMRESULT TSimWaveOut::OpenStream(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t,
+                                 const TNotifyTarget& Target, std::unique_ptr<TWaveOutStream>& Stream)
+{
+    std::lock_guard Lock(FLock);
+    if (FFailOpen || FOpen)
+        return MMSYSERR_ALLOCATED;
+    if (!Plays(Device.Key, Spec))
+        return WAVERR_BADFORMAT;
+    auto Opened = std::make_unique<TStream>(*this, Target);
+    FStream = Opened.get();
+    FOpen = true;
+    FClosing = false;
+    FLost = false;
+    FLossReported = false;
+    FBytesPerSecond = Spec.Rate * Spec.FrameBytes;
+    FQueue.clear();
+    Stream = std::move(Opened);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT TSimWaveOut::QueueHeader(WAVEHDR& Header)
+{
     std::unique_lock Lock(FLock);
-    FLastHeaderSize = HeaderSize;
-    if (!IsOurs(Handle) || !Header)
-        return MMSYSERR_INVALHANDLE;
     const bool Refused = FLost || (FPassWrites == 0 && FFailWrites > 0);
-    FWrites.push_back({Header, Header->dwUser, Header->lpData, !Refused});
+    FWrites.push_back({&Header, Header.dwUser, Header.lpData, !Refused});
     if (Refused) {
         if (!FLost)
             --FFailWrites;
         return MMSYSERR_ERROR;
     }
+    if (const MMRESULT Bad = AdmitHeader(Header)) {
+        FWrites.back().Accepted = false;
+        return Bad;
+    }
     if (FPassWrites > 0)
         --FPassWrites;
-    Header->dwFlags = (Header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
-    FQueue.push_back(Header);
+    const auto Now = std::chrono::steady_clock::now();
+    if (FQueue.empty() && FPlayedUntil < Now)
+        FPlayedUntil = Now;  // a device that ran dry starts again from now
+    FQueue.push_back(&Header);
     if (FStallWrite > 0 && --FStallWrite == 0) {
         FPending += FStallCompletions;
         FChanged.notify_all();
@@ -126,13 +160,13 @@ MMRESULT TSimWaveOut::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSiz
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT TSimWaveOut::Reset(HWAVEOUT Handle)
+MMRESULT TSimWaveOut::ResetQueue()
 {
+    if (std::this_thread::get_id() == FWorker.get_id())
+        return MMSYSERR_ERROR;  // would wait for its own callback
     std::chrono::milliseconds Delay;
     {
         std::lock_guard Lock(FLock);
-        if (!IsOurs(Handle))
-            return MMSYSERR_INVALHANDLE;
         if (FFailReset)
             return MMSYSERR_ERROR;
         Delay = FResetDelay;
@@ -147,46 +181,35 @@ MMRESULT TSimWaveOut::Reset(HWAVEOUT Handle)
         std::deque<WAVEHDR*>& From = FHeld.empty() ? FQueue : FHeld;
         WAVEHDR* const Header = From.front();
         From.pop_front();
-        Header->dwFlags = (Header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+        MarkHandedBack(*Header);
         Lock.unlock();
-        Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(Header));
+        FStream->Tell(WOM_DONE, reinterpret_cast<DWORD_PTR>(Header));
         Lock.lock();
     }
+    FPlayedUntil = std::chrono::steady_clock::now();
     FResetting = false;
     FChanged.notify_all();
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT TSimWaveOut::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT TSimWaveOut::PrepareClose()
 {
-    std::lock_guard Lock(FLock);
-    FLastHeaderSize = HeaderSize;
-    if (!IsOurs(Handle) || !Header)
-        return MMSYSERR_INVALHANDLE;
-    if (Header->dwFlags & WHDR_INQUEUE)
+    if (std::this_thread::get_id() == FWorker.get_id())
+        return MMSYSERR_ERROR;  // would wait for its own callback
+    std::unique_lock Lock(FLock);
+    FChanged.wait(Lock, [this] { return !FInCallback; });
+    if (!FQueue.empty() || !FHeld.empty())
         return WAVERR_STILLPLAYING;
-    Header->dwFlags &= ~WHDR_PREPARED;
+    FClosing = true;  // nothing more reaches the stream, which the base destroys next
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT TSimWaveOut::Close(HWAVEOUT Handle)
+void TSimWaveOut::Closed()
 {
-    std::unique_lock Lock(FLock);
-    if (!IsOurs(Handle))
-        return MMSYSERR_INVALHANDLE;
-    FChanged.wait(Lock, [this] { return !FInCallback; });
-    for (WAVEHDR* Header : FQueue)
-        Header->dwFlags &= ~WHDR_INQUEUE;
-    FQueue.clear();
-    FHeld.clear();
-    Lock.unlock();
-    Notify(WOM_CLOSE, 0);
-    Lock.lock();
+    std::lock_guard Lock(FLock);
     FOpen = false;
-    FCallback = nullptr;
-    FInstance = 0;
+    FStream = nullptr;
     FChanged.notify_all();
-    return MMSYSERR_NOERROR;
 }
 
 size_t TSimWaveOut::Complete(size_t Count)
@@ -196,7 +219,7 @@ size_t TSimWaveOut::Complete(size_t Count)
     FChanged.notify_all();
     FChanged.wait(Lock, [this] {
         return !FInCallback
-               && (FPending == 0 || FQueue.empty() || !FOpen || FLost || FResetting || FPace == TSimPace::Free);
+               && (FPending == 0 || FQueue.empty() || !FOpen || FLost || FResetting || FPace != TSimPace::Manual);
     });
     const size_t Done = Count - FPending;
     FPending = 0;
@@ -208,6 +231,7 @@ void TSimWaveOut::SetPace(TSimPace Pace)
     std::unique_lock Lock(FLock);
     FPace = Pace;
     FPending = 0;
+    FPlayedUntil = std::chrono::steady_clock::now();
     FChanged.notify_all();
     if (Pace == TSimPace::Manual)
         FChanged.wait(Lock, [this] { return !FInCallback; });
@@ -343,53 +367,44 @@ uint32_t TSimWaveOut::LastHeaderSize() const
     return FLastHeaderSize;
 }
 
-bool TSimWaveOut::IsOurs(HWAVEOUT Handle) const
-{
-    return FOpen && Handle == reinterpret_cast<HWAVEOUT>(const_cast<char*>(&FStream));
-}
-
-bool TSimWaveOut::Plays(uint32_t DeviceID, const WAVEFORMATEX& Format) const
+bool TSimWaveOut::Plays(size_t Device, const TPcmSpec& Spec) const
 {
     const auto Matches = [&](const TPCMFormat& Mode) {
-        return Format.nChannels == Mode.Channels && Format.wBitsPerSample == Mode.Bits
-               && Format.nSamplesPerSec == static_cast<uint32_t>(Mode.Rate);
+        return Spec.Channels == Mode.Channels && Spec.Bits == Mode.Bits
+               && Spec.Rate == static_cast<uint32_t>(Mode.Rate);
     };
-    const auto& Modes = FDevices[DeviceID].Plays;
+    const auto& Modes = FDevices[Device].Plays;
     return std::any_of(Modes.begin(), Modes.end(), Matches);
-}
-
-void TSimWaveOut::Notify(uint32_t Message, DWORD_PTR Param1) const
-{
-    TWaveOutProc Callback;
-    DWORD_PTR Instance;
-    {
-        std::lock_guard Lock(FLock);
-        Callback = FCallback;
-        Instance = FInstance;
-    }
-    if (Callback)
-        Callback(reinterpret_cast<HWAVEOUT>(const_cast<char*>(&FStream)), Message, Instance, Param1, 0);
 }
 
 bool TSimWaveOut::MayComplete() const
 {
-    return FOpen && !FLost && !FResetting && !FQueue.empty() && (FPace == TSimPace::Free || FPending > 0);
+    return FOpen && !FClosing && !FLost && !FResetting && !FQueue.empty()
+           && (FPace != TSimPace::Manual || FPending > 0);
 }
 
-bool TSimWaveOut::MayRelease() const { return FOpen && !FLost && !FResetting && !FHold && !FHeld.empty(); }
+bool TSimWaveOut::MayRelease() const
+{
+    return FOpen && !FClosing && !FLost && !FResetting && !FHold && !FHeld.empty();
+}
 
-bool TSimWaveOut::MayReportLoss() const { return FOpen && FLost && !FLossReported && !FResetting; }
+bool TSimWaveOut::MayReportLoss() const { return FOpen && !FClosing && FLost && !FLossReported && !FResetting; }
+
+// RealTime pace: the head of the queue ends its own length after the audio before it.
+std::chrono::steady_clock::time_point TSimWaveOut::HeadPlayedBy() const
+{
+    const double Seconds = FBytesPerSecond ? double(FQueue.front()->dwBufferLength) / FBytesPerSecond : 0.0;
+    return FPlayedUntil + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(Seconds));
+}
 
 // Tells of the loss with the lock released, as a played buffer is told of.
 void TSimWaveOut::ReportLoss(std::unique_lock<std::mutex>& Lock)
 {
     FLossReported = true;
     FInCallback = true;
-    const TWaveOutProc Callback = FCallback;
-    const DWORD_PTR Instance = FInstance;
     Lock.unlock();
-    if (Callback)
-        Callback(reinterpret_cast<HWAVEOUT>(&FStream), WOM_DEVICELOST, Instance, 0, 0);
+    FStream->Tell(WOM_DEVICELOST, 0);
     Lock.lock();
     FInCallback = false;
 }
@@ -398,11 +413,8 @@ void TSimWaveOut::ReportLoss(std::unique_lock<std::mutex>& Lock)
 void TSimWaveOut::Deliver(WAVEHDR* Header, std::unique_lock<std::mutex>& Lock)
 {
     FInCallback = true;
-    const TWaveOutProc Callback = FCallback;
-    const DWORD_PTR Instance = FInstance;
     Lock.unlock();
-    if (Callback)
-        Callback(reinterpret_cast<HWAVEOUT>(&FStream), WOM_DONE, Instance, reinterpret_cast<DWORD_PTR>(Header), 0);
+    FStream->Tell(WOM_DONE, reinterpret_cast<DWORD_PTR>(Header));
     Lock.lock();
     FInCallback = false;
     ++FCompletions;
@@ -423,10 +435,15 @@ void TSimWaveOut::Run()
             WAVEHDR* const Header = FHeld.front();
             FHeld.pop_front();
             Deliver(Header, Lock);
+        } else if (FPace == TSimPace::RealTime && std::chrono::steady_clock::now() < HeadPlayedBy()) {
+            FChanged.wait_until(Lock, HeadPlayedBy());
+            continue;
         } else {
+            if (FPace == TSimPace::RealTime)
+                FPlayedUntil = HeadPlayedBy();
             WAVEHDR* const Header = FQueue.front();
             FQueue.pop_front();
-            Header->dwFlags = (Header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+            MarkHandedBack(*Header);
             if (FPending > 0)
                 --FPending;
             if (FHold)

@@ -2,12 +2,13 @@
 //
 // What it simulates: a table of devices (name, standard-format mask, modes played without conversion,
 // description) that a test may change for the next rescan; one open stream at a time; buffers written to it
-// complete in write order on the simulator's thread, either as fast as possible (TSimPace::Free) or only when the
-// test asks (TSimPace::Manual, Complete). Each completion calls the callback with WOM_DONE and the header, outside
-// every lock, so the callback may write again at once. Open and close send WOM_OPEN and WOM_CLOSE on the calling
-// thread. Reset waits for a callback in progress, then hands every queued buffer back with WOM_DONE on the calling
-// thread. Close drops whatever is still queued. A lost device stops playing, refuses every write and says so once
-// with WOM_DEVICELOST on the simulator's thread.
+// complete in write order on the simulator's thread, as fast as possible (TSimPace::Free), in real time as a device
+// without a buffer of its own (TSimPace::RealTime), or only when the test asks (TSimPace::Manual, Complete). Each
+// completion calls the callback with WOM_DONE and the header, outside every lock, so the callback may write again
+// at once. It keeps the contract of WaveOut.h, built on TWaveOutDriverBase as every back end is: the base sends
+// WOM_OPEN and WOM_CLOSE; a reset waits for a callback in progress, then hands every queued buffer back with
+// WOM_DONE on the calling thread; a close is refused while buffers are queued. A lost device stops playing, refuses
+// every write and says so once with WOM_DEVICELOST on the simulator's thread.
 #pragma once
 
 #include <chrono>
@@ -21,7 +22,7 @@
 #include <vector>
 
 #include "FmtPCM.h"
-#include "WaveOut.h"
+#include "WaveOutDriverBase.h"
 
 struct TSimDevice {
     std::string Name;
@@ -30,7 +31,7 @@ struct TSimDevice {
     std::string Description{};
 };
 
-enum class TSimPace { Free, Manual };
+enum class TSimPace { Free, RealTime, Manual };
 
 // One waveOutWrite as the simulator saw it.
 struct TSimWrite {
@@ -40,24 +41,20 @@ struct TSimWrite {
     bool Accepted;  // false when an injected fault refused it
 };
 
-class TSimWaveOut final : public TWaveOutDriver {
+class TSimWaveOut final : public TWaveOutDriverBase {
 public:
     explicit TSimWaveOut(std::vector<TSimDevice> Devices, TSimPace Pace = TSimPace::Manual);
     ~TSimWaveOut() override;
     TSimWaveOut(const TSimWaveOut&) = delete;
     TSimWaveOut& operator=(const TSimWaveOut&) = delete;
 
-    uint32_t GetNumDevs() override;
+    // The calls a test observes are counted and recorded here, then checked and carried out by the base.
     MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
-    MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) override;
-    void Rescan() override;
     MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
                   DWORD_PTR Instance, uint32_t Flags) override;
     MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
     MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
-    MMRESULT Reset(HWAVEOUT Handle) override;
     MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
-    MMRESULT Close(HWAVEOUT Handle) override;
 
     // Manual pace: completes up to Count queued buffers, one by one on the simulator's thread, and returns how
     // many it completed (fewer when the queue runs dry or the device is lost).
@@ -102,11 +99,22 @@ public:
     uint32_t LastOpenFlags() const;           // flags of the last query or open
     uint32_t LastHeaderSize() const;
 
+protected:
+    std::vector<TListedDevice> ListDevices() override;
+    MMRESULT Query(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t Flags) override;
+    MMRESULT OpenStream(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t Flags, const TNotifyTarget& Target,
+                        std::unique_ptr<TWaveOutStream>& Stream) override;
+
 private:
-    bool IsOurs(HWAVEOUT Handle) const;
-    bool Plays(uint32_t DeviceID, const WAVEFORMATEX& Format) const;
-    void Notify(uint32_t Message, DWORD_PTR Param1) const;
+    class TStream;
+
+    MMRESULT QueueHeader(WAVEHDR& Header);
+    MMRESULT ResetQueue();
+    MMRESULT PrepareClose();
+    void Closed();
+    bool Plays(size_t Device, const TPcmSpec& Spec) const;
     bool MayComplete() const;
+    std::chrono::steady_clock::time_point HeadPlayedBy() const;
     bool MayRelease() const;
     bool MayReportLoss() const;
     void ReportLoss(std::unique_lock<std::mutex>& Lock);
@@ -115,6 +123,7 @@ private:
 
     std::vector<TSimDevice> FDevices;  // as the last rescan found them
     std::vector<TSimDevice> FPlugged;  // what the next rescan finds
+    std::chrono::steady_clock::time_point FPlayedUntil;  // RealTime pace: when the audio completed so far ends
     mutable std::mutex FLock;
     std::condition_variable FChanged;
     bool FQuit = false;
@@ -124,8 +133,9 @@ private:
     bool FResetting = false;
 
     bool FOpen = false;
-    TWaveOutProc FCallback = nullptr;
-    DWORD_PTR FInstance = 0;
+    bool FClosing = false;  // the close was granted: nothing more reaches the stream
+    TStream* FStream = nullptr;  // the open stream; its notifications reach the engine
+    uint32_t FBytesPerSecond = 0;
     std::deque<WAVEHDR*> FQueue;
 
     bool FFailOpen = false;
@@ -150,7 +160,6 @@ private:
     WAVEFORMATEXTENSIBLE FLastFormat{};
     uint32_t FLastOpenFlags = 0;
     uint32_t FLastHeaderSize = 0;
-    char FStream = 0;     // its address is the handle of the open stream
     std::thread FWorker;  // last: it starts once every other member is ready
 };
 

@@ -133,9 +133,8 @@ void TWakeUp::Clear()
     ::eventfd_read(Fd, &Rings);
 }
 
-TAlsaStream::TAlsaStream(TPcm Device, const TSampleSpec& Spec, const TDeviceBuffer& Sizes, TWaveOutProc Callback,
-                         DWORD_PTR Instance)
-    : Pcm(std::move(Device)), Spec(Spec), PeriodFrames(Sizes.PeriodFrames), Callback(Callback), Instance(Instance),
+TAlsaStream::TAlsaStream(TPcm Device, const TSampleSpec& Spec, const TDeviceBuffer& Sizes, const TNotifyTarget& Target)
+    : TWaveOutStream(Target), Pcm(std::move(Device)), Spec(Spec), PeriodFrames(Sizes.PeriodFrames),
       PollSet(PollSetFor(Pcm.get(), WakeUp)), Failed(!WakeUp.Valid()),
       Clock(Spec.Rate, static_cast<int64_t>(Sizes.BufferFrames), static_cast<int64_t>(Sizes.PeriodFrames)),
       Worker(&TAlsaStream::Run, this)
@@ -160,12 +159,8 @@ MMRESULT TAlsaStream::Queue(WAVEHDR& Header)
     std::lock_guard Held(Lock);
     if (Failed)
         return MMSYSERR_ERROR;
-    if (!(Header.dwFlags & WHDR_PREPARED) || Header.dwBufferLength % Spec.FrameBytes != 0)
-        return MMSYSERR_INVALPARAM;
-    if (Header.dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    Header.dwFlags = (Header.dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
-    Header.lpNext = nullptr;
+    if (const MMRESULT Refused = AdmitHeader(Header))
+        return Refused;
     (Tail ? Tail->lpNext : Head) = &Header;
     Tail = &Header;
     if (Parked)
@@ -195,8 +190,8 @@ MMRESULT TAlsaStream::Reset()
     }
     while (HandedBack) {
         WAVEHDR* Next = HandedBack->lpNext;
-        HandedBack->dwFlags = (HandedBack->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-        Notify(*HandedBack);
+        MarkHandedBack(*HandedBack);
+        Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(HandedBack));
         HandedBack = Next;
     }
     return MMSYSERR_NOERROR;
@@ -216,12 +211,6 @@ WAVEHDR* TAlsaStream::TakeQueue()
     WAVEHDR* Taken = Head;
     Head = Tail = nullptr;
     return Taken;
-}
-
-void TAlsaStream::Notify(WAVEHDR& Header)
-{
-    if (Callback)
-        Callback(Handle(), WOM_DONE, Instance, reinterpret_cast<DWORD_PTR>(&Header), 0);
 }
 
 void TAlsaStream::Run()
@@ -256,25 +245,24 @@ void TAlsaStream::Park(std::unique_lock<std::mutex>& Held)
 }
 
 // Head leaves the queue once written in full, and is handed back outside the lock, so that the callback may
-// queue again. A failed header drops out without notice but for the device's loss; a stopped one stays for the
-// reset to hand back.
+// queue again. A stopped header, and one the device failed on, stay for the reset to hand back, so that every
+// header comes back once; a failure is the device's loss.
 void TAlsaStream::Finish(WAVEHDR& Header, TOutcome Outcome, std::unique_lock<std::mutex>& Held)
 {
     if (Outcome == TOutcome::Stopped)
         return;
-    Head = Header.lpNext;
-    if (!Head)
-        Tail = nullptr;
-    Header.dwFlags &= ~WHDR_INQUEUE;
     if (Outcome == TOutcome::Failed) {
         Failed = true;
         ReportLoss(Held);
         return;
     }
-    Header.dwFlags |= WHDR_DONE;
+    Head = Header.lpNext;
+    if (!Head)
+        Tail = nullptr;
+    MarkHandedBack(Header);
     Notifying = true;
     Held.unlock();
-    Notify(Header);
+    Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(&Header));
     Held.lock();
     Notifying = false;
 }
@@ -284,8 +272,7 @@ void TAlsaStream::ReportLoss(std::unique_lock<std::mutex>& Held)
 {
     Notifying = true;
     Held.unlock();
-    if (Callback)
-        Callback(Handle(), WOM_DEVICELOST, Instance, 0, 0);
+    Notify(WOM_DEVICELOST);
     Held.lock();
     Notifying = false;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "WaveOut.h"
+#include "WaveOutDriverBase.h"
 
 struct TPcmCloser {
     void operator()(snd_pcm_t* Pcm) const { snd_pcm_close(Pcm); }
@@ -32,8 +32,8 @@ void SilenceAlsa();
 // code.
 int OpenPlayback(const std::string& PcmName, TPcm& Pcm);
 
-// Integer PCM in a plain or extensible descriptor whose sizes agree with each other; nothing else plays.
-std::optional<TSampleSpec> SampleSpecOf(const WAVEFORMATEX* Format);
+// What ALSA is asked to play for a format the driver base accepted.
+TSampleSpec SampleSpecOf(const TPcmSpec& Spec);
 
 // Narrows Params to what the PCM plays as it is: interleaved, this sample format and channel count, and the
 // exact rate with ALSA's resampling off.
@@ -50,5 +50,5 @@ std::vector<TWaveOutDevice> PlaybackHints();
 std::vector<TWaveOutDevice> InDesktopOrder(std::vector<TWaveOutDevice> Hints);
 
 // The capabilities of a PCM (null when it is busy): its name, the standard formats it plays as they are, its
-// channels.
+// channels, and WAVECAPS_CONVERTS for a PCM that hands the audio to a sound server.
 WAVEOUTCAPSA CapsOf(const std::string& PcmName, snd_pcm_t* Pcm);

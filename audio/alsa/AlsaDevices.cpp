@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -45,24 +44,15 @@ private:
     int Saved = -1;
 };
 
-std::optional<snd_pcm_format_t> SampleFormatOf(unsigned Bits)
+// The sample format of each size the driver base accepts.
+snd_pcm_format_t SampleFormatOf(unsigned Bits)
 {
     switch (Bits) {
     case 8: return SND_PCM_FORMAT_U8;
     case 16: return SND_PCM_FORMAT_S16_LE;
     case 24: return SND_PCM_FORMAT_S24_3LE;
-    case 32: return SND_PCM_FORMAT_S32_LE;
-    default: return std::nullopt;
+    default: return SND_PCM_FORMAT_S32_LE;
     }
-}
-
-bool IsPcmSubFormat(const WAVEFORMATEX& Format)
-{
-    if (Format.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX))
-        return false;
-    const auto& Extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(Format);
-    return std::memcmp(&Extensible.SubFormat, &KSDATAFORMAT_SUBTYPE_PCM, sizeof(GUID)) == 0
-           && Extensible.Samples.wValidBitsPerSample == Format.wBitsPerSample;
 }
 
 uint32_t StandardFormats(snd_pcm_t* Pcm)
@@ -71,7 +61,7 @@ uint32_t StandardFormats(snd_pcm_t* Pcm)
     for (const uint32_t Rate : StandardRates)
         for (const unsigned Bits : {8u, 16u})
             for (const unsigned Channels : {1u, 2u})
-                if (Accepts(Pcm, {*SampleFormatOf(Bits), Channels, Rate, Channels * Bits / 8}))
+                if (Accepts(Pcm, {SampleFormatOf(Bits), Channels, Rate, Channels * Bits / 8}))
                     Mask |= 1u << StandardFormatBit(Rate, Bits, Channels);
     return Mask;
 }
@@ -92,6 +82,9 @@ std::optional<std::string> HintValue(void* Hint, const char* Id)
     std::unique_ptr<char, decltype(&free)> Value(snd_device_name_get_hint(Hint, Id), free);
     return Value ? std::optional<std::string>(Value.get()) : std::nullopt;
 }
+
+// A plugin that hands the audio to another program (PulseAudio's, PipeWire's, JACK's): that program converts.
+bool ConvertsBySelf(snd_pcm_t* Pcm) { return snd_pcm_type(Pcm) == SND_PCM_TYPE_IOPLUG; }
 
 // "default" is what the desktop plays through (PipeWire, PulseAudio or the card); "null" plays into nothing.
 int DesktopRank(const std::string& PcmName)
@@ -114,18 +107,9 @@ int OpenPlayback(const std::string& PcmName, TPcm& Pcm)
     return Error;
 }
 
-std::optional<TSampleSpec> SampleSpecOf(const WAVEFORMATEX* Format)
+TSampleSpec SampleSpecOf(const TPcmSpec& Spec)
 {
-    if (!Format)
-        return std::nullopt;
-    const bool Pcm = Format->wFormatTag == WAVE_FORMAT_PCM
-                     || (Format->wFormatTag == WAVE_FORMAT_EXTENSIBLE && IsPcmSubFormat(*Format));
-    const auto SampleFormat = SampleFormatOf(Format->wBitsPerSample);
-    const unsigned FrameBytes = Format->nChannels * Format->wBitsPerSample / 8u;
-    if (!Pcm || !SampleFormat || Format->nChannels == 0 || Format->nSamplesPerSec == 0
-        || Format->nBlockAlign != FrameBytes || Format->nAvgBytesPerSec != Format->nSamplesPerSec * FrameBytes)
-        return std::nullopt;
-    return TSampleSpec{*SampleFormat, Format->nChannels, Format->nSamplesPerSec, FrameBytes};
+    return {SampleFormatOf(Spec.Bits), Spec.Channels, Spec.Rate, Spec.FrameBytes};
 }
 
 bool RestrictTo(snd_pcm_t* Pcm, snd_pcm_hw_params_t* Params, const TSampleSpec& Spec)
@@ -171,12 +155,7 @@ std::vector<TWaveOutDevice> InDesktopOrder(std::vector<TWaveOutDevice> Hints)
 
 WAVEOUTCAPSA CapsOf(const std::string& PcmName, snd_pcm_t* Pcm)
 {
-    WAVEOUTCAPSA Caps{};
-    const std::string Shown = CapsName(PcmName);
-    std::memcpy(Caps.szPname, Shown.data(), Shown.size());
-    if (Pcm) {
-        Caps.dwFormats = StandardFormats(Pcm);
-        Caps.wChannels = PlayableChannels(Pcm);
-    }
-    return Caps;
+    if (!Pcm)
+        return MakeCaps(PcmName, 0, 0);
+    return MakeCaps(PcmName, StandardFormats(Pcm), PlayableChannels(Pcm), ConvertsBySelf(Pcm) ? WAVECAPS_CONVERTS : 0);
 }

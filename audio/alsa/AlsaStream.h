@@ -13,7 +13,7 @@
 
 #include "AlsaDevices.h"
 #include "PaceClock.h"
-#include "WaveOut.h"
+#include "WaveOutDriverBase.h"
 
 // The sizes ALSA settled on for an open PCM.
 struct TDeviceBuffer {
@@ -44,19 +44,15 @@ private:
 
 // One open PCM and the worker that writes its queued headers in order. Headers are linked through lpNext,
 // so queueing allocates nothing.
-class TAlsaStream {
+class TAlsaStream final : public TWaveOutStream {
 public:
-    TAlsaStream(TPcm Device, const TSampleSpec& Spec, const TDeviceBuffer& Sizes, TWaveOutProc Callback,
-                DWORD_PTR Instance);
-    ~TAlsaStream();
-    TAlsaStream(const TAlsaStream&) = delete;
-    TAlsaStream& operator=(const TAlsaStream&) = delete;
+    TAlsaStream(TPcm Device, const TSampleSpec& Spec, const TDeviceBuffer& Sizes, const TNotifyTarget& Target);
+    ~TAlsaStream() override;
 
-    HWAVEOUT Handle() { return reinterpret_cast<HWAVEOUT>(this); }
-    MMRESULT Queue(WAVEHDR& Header);
-    MMRESULT Reset();
+    MMRESULT Queue(WAVEHDR& Header) override;
+    MMRESULT Reset() override;
     // Succeeds when nothing is queued; the worker ends then and the device may be released.
-    MMRESULT PrepareClose();
+    MMRESULT PrepareClose() override;
     uint64_t Xruns() const { return XrunCount.load(std::memory_order_relaxed); }
 
 private:
@@ -75,13 +71,10 @@ private:
     void Finish(WAVEHDR& Header, TOutcome Outcome, std::unique_lock<std::mutex>& Held);
     void ReportLoss(std::unique_lock<std::mutex>& Held);
     WAVEHDR* TakeQueue();
-    void Notify(WAVEHDR& Header);
 
     const TPcm Pcm;
     const TSampleSpec Spec;
     const snd_pcm_uframes_t PeriodFrames;
-    const TWaveOutProc Callback;
-    const DWORD_PTR Instance;
 
     // Rung for a header while the worker is parked, and for every stop and the close; the worker sleeps only
     // in poll on it (with the PCM's own descriptors while the device is full).

@@ -1,4 +1,28 @@
-// Wave-out device contract: the records, constants and calls through which the engine reaches audio.
+// Wave-out device contract: the records, constants and calls through which the engine reaches audio, and the
+// duties of every driver behind them.
+//
+// The contract, kept by every driver (the conformance suite in tests/support checks each one):
+// - Threads. Devices are listed, queried, opened, reset and closed on one thread, the caller's (the window
+//   thread, or the command line's main thread). WOM_DONE for a played header comes on a thread of the driver,
+//   never inside the caller's Write, one header at a time and in write order; the routine may Write again from
+//   inside. A Reset hands back on the thread that calls it (below). WOM_OPEN and WOM_CLOSE come on the calling
+//   thread, after a successful open and close; every driver sends them (TWaveOutDriverBase does).
+// - What a driver holds. A header is handed back once its audio is in the device; of headers already handed back
+//   the device holds at most one header's length of audio not yet heard, and never more than 50 ms (the shortest
+//   engine buffer), so a header re-rendered before the device reaches it is heard from the next buffer on.
+// - Reset hands every queued header back with WOM_DONE, in queue order, on the calling thread and before it
+//   returns, once a notification in progress has ended; it returns within a bounded time even when the device
+//   hangs. Every header a Write accepted comes back exactly once, played or by a reset.
+// - Close while headers are queued fails with WAVERR_STILLPLAYING and changes nothing: reset first. Reset and
+//   Close from inside a notification fail with MMSYSERR_ERROR, since they would wait for that notification.
+// - A lost device (unplugged, its stream ended by its sound server, the server gone) sends WOM_DEVICELOST once,
+//   on a thread of the driver, with Param1 0; what is queued stays queued for the reset to hand back, and every
+//   later Write fails with MMSYSERR_ERROR.
+// - Conversions. WAVE_FORMAT_DIRECT asks that the driver adds no conversion of its own; a query then answers
+//   whether the device takes the format as it is. A device that converts by nature, whatever it is given, to a
+//   format of its own (a sound server always does) says so with WAVECAPS_CONVERTS in its capabilities, so that
+//   an accepted mode is read as what is sent, not as what the output runs at.
+// - Rescan lists the devices anew (indexes may change) and never waits on a busy device; an open device plays on.
 #pragma once
 
 #include <array>
@@ -29,8 +53,7 @@ constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 constexpr uint32_t WOM_OPEN = 955;
 constexpr uint32_t WOM_CLOSE = 956;
 constexpr uint32_t WOM_DONE = 957;
-// Our own: the open device takes no more audio (unplugged, or its sound server dropped the stream). Sent once,
-// on a thread of the driver, with Param1 0; whatever is still queued stays there until the reset hands it back.
+// Our own: the open device takes no more audio (see the contract above).
 constexpr uint32_t WOM_DEVICELOST = 0x7F01;
 
 // Open flags.
@@ -41,6 +64,9 @@ constexpr uint32_t CALLBACK_FUNCTION = 0x00030000;
 // Format tags.
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
+
+// Capability bits of WAVEOUTCAPSA::dwSupport. Our own: the device converts what it gets to a format of its own.
+constexpr uint32_t WAVECAPS_CONVERTS = 0x80000000;
 
 // Header flags, owned by the driver.
 constexpr uint32_t WHDR_DONE = 0x01;
@@ -141,11 +167,12 @@ constexpr int StandardFormatBit(uint32_t Rate, uint32_t Bits, uint32_t Channels)
 constexpr GUID KSDATAFORMAT_SUBTYPE_PCM = {
     0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
-// Notification routine: called on a thread of the driver with WOM_DONE and the played header as Param1.
+// Notification routine: WOM_DONE with the header as Param1, WOM_DEVICELOST, WOM_OPEN and WOM_CLOSE (see above).
 using TWaveOutProc = void (*)(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1,
                               DWORD_PTR Param2);
 
-// One implementation of the contract (ALSA in the program, a simulated device in tests).
+// One implementation of the contract: a back end (see TWaveOutDriverBase, which every back end builds on), the
+// registry over all of them in the program, a simulated device in tests.
 class TWaveOutDriver {
 public:
     virtual ~TWaveOutDriver() = default;

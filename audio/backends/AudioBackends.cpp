@@ -1,0 +1,83 @@
+// The back ends the program plays through: which exist, which the user chose, and their installation.
+#include "AudioBackends.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "AlsaWaveOut.h"
+#include "WaveOutRegistry.h"
+
+namespace {
+
+// A back end by name; Make returns null when it is not present (its system does not answer).
+struct TBackendKind {
+    const char* Name;
+    std::function<std::unique_ptr<TWaveOutDriver>()> Make;
+};
+
+// In the order of the program's preference, which is also the order of the device list.
+const std::vector<TBackendKind>& BackendKinds()
+{
+    static const std::vector<TBackendKind> Kinds{
+        {"alsa", [] { return std::make_unique<TAlsaWaveOut>(); }},
+    };
+    return Kinds;
+}
+
+std::vector<std::string> Split(const std::string& Text)
+{
+    std::vector<std::string> Parts;
+    std::istringstream In(Text);
+    for (std::string Part; std::getline(In, Part, ',');)
+        if (!Part.empty())
+            Parts.push_back(Part);
+    return Parts;
+}
+
+void ReportUnknown(const std::vector<std::string>& Unknown)
+{
+    std::string Known;
+    for (const TBackendKind& Kind : BackendKinds())
+        Known += (Known.empty() ? "" : ", ") + std::string(Kind.Name);
+    for (const std::string& Name : Unknown)
+        std::fprintf(stderr, "varnel: %s names no audio back end '%s' (known: %s)\n", BackendsVariable, Name.c_str(),
+                     Known.c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> ChosenBackends(const char* Setting, std::vector<std::string>& Unknown)
+{
+    const std::vector<std::string> Asked = Split(Setting ? Setting : "");
+    std::vector<std::string> Chosen;
+    for (const TBackendKind& Kind : BackendKinds())
+        if (Asked.empty() || std::find(Asked.begin(), Asked.end(), Kind.Name) != Asked.end())
+            Chosen.push_back(Kind.Name);
+    for (const std::string& Name : Asked)
+        if (std::find(Chosen.begin(), Chosen.end(), Name) == Chosen.end())
+            Unknown.push_back(Name);
+    return Chosen;
+}
+
+TAudioBackends::TAudioBackends()
+{
+    std::vector<std::string> Unknown;
+    const std::vector<std::string> Chosen = ChosenBackends(std::getenv(BackendsVariable), Unknown);
+    ReportUnknown(Unknown);
+    std::vector<std::unique_ptr<TWaveOutDriver>> Present;
+    for (const TBackendKind& Kind : BackendKinds()) {
+        if (std::find(Chosen.begin(), Chosen.end(), Kind.Name) == Chosen.end())
+            continue;
+        if (auto Backend = Kind.Make()) {
+            Present.push_back(std::move(Backend));
+            InUse.push_back(Kind.Name);
+        }
+    }
+    Registry = std::make_unique<TWaveOutRegistry>(std::move(Present));
+    UseWaveOutDriver(Registry.get());
+}
+
+TAudioBackends::~TAudioBackends() { UseWaveOutDriver(nullptr); }

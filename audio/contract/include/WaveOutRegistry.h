@@ -1,0 +1,40 @@
+// One device list over every back end: each device index belongs to one back end, and each call goes to it.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "WaveOut.h"
+
+class TWaveOutRegistry final : public TWaveOutDriver {
+public:
+    // The back ends in the order their devices are listed: the first one's devices first.
+    explicit TWaveOutRegistry(std::vector<std::unique_ptr<TWaveOutDriver>> Backends);
+    ~TWaveOutRegistry() override;
+    TWaveOutRegistry(const TWaveOutRegistry&) = delete;
+    TWaveOutRegistry& operator=(const TWaveOutRegistry&) = delete;
+
+    uint32_t GetNumDevs() override;
+    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
+    MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) override;
+    // Every back end lists anew; the indexes are made anew from their lists.
+    void Rescan() override;
+    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
+                  DWORD_PTR Instance, uint32_t Flags) override;
+    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Reset(HWAVEOUT Handle) override;
+    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Close(HWAVEOUT Handle) override;
+
+private:
+    // A device index of the whole list as its back end knows it; null back end for an index past the list.
+    std::pair<TWaveOutDriver*, uint32_t> Route(uint32_t DeviceID);
+    TWaveOutDriver* OwnerOf(HWAVEOUT Handle);
+
+    const std::vector<std::unique_ptr<TWaveOutDriver>> Backends;
+    std::mutex HandlesLock;  // writes come from notification threads too
+    std::vector<std::pair<HWAVEOUT, TWaveOutDriver*>> Handles;  // the open devices and their back ends
+};
