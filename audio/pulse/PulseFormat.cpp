@@ -1,7 +1,6 @@
 // Wave formats mapped to the server's sample specs, and sample specs described in words.
 #include "PulseFormat.h"
 
-#include <cstring>
 #include <sstream>
 
 namespace {
@@ -15,15 +14,6 @@ std::optional<pa_sample_format_t> SampleFormatOf(unsigned Bits)
     case 32: return PA_SAMPLE_S32LE;
     default: return std::nullopt;
     }
-}
-
-bool IsPcmSubFormat(const WAVEFORMATEX& Format)
-{
-    if (Format.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX))
-        return false;
-    const auto& Extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(Format);
-    return std::memcmp(&Extensible.SubFormat, &KSDATAFORMAT_SUBTYPE_PCM, sizeof(GUID)) == 0
-           && Extensible.Samples.wValidBitsPerSample == Format.wBitsPerSample;
 }
 
 // The sample format's name in words: its width, and what kind of number it holds where that is not plain.
@@ -59,21 +49,15 @@ std::string ChannelsText(uint8_t Channels)
 
 }  // namespace
 
-std::optional<pa_sample_spec> PulseSpecOf(const WAVEFORMATEX* Format)
+std::optional<pa_sample_spec> PulseSpecOf(const TPcmSpec& Spec)
 {
-    if (!Format)
+    const auto SampleFormat = SampleFormatOf(Spec.Bits);
+    if (!SampleFormat || (Spec.Channels != 1 && Spec.Channels != 2))
         return std::nullopt;
-    const bool Pcm = Format->wFormatTag == WAVE_FORMAT_PCM
-                     || (Format->wFormatTag == WAVE_FORMAT_EXTENSIBLE && IsPcmSubFormat(*Format));
-    const auto SampleFormat = SampleFormatOf(Format->wBitsPerSample);
-    const unsigned FrameBytes = Format->nChannels * Format->wBitsPerSample / 8u;
-    if (!Pcm || !SampleFormat || (Format->nChannels != 1 && Format->nChannels != 2) || Format->nBlockAlign != FrameBytes
-        || Format->nAvgBytesPerSec != Format->nSamplesPerSec * FrameBytes)
+    const pa_sample_spec Sample{*SampleFormat, Spec.Rate, static_cast<uint8_t>(Spec.Channels)};
+    if (!pa_sample_spec_valid(&Sample))
         return std::nullopt;
-    const pa_sample_spec Spec{*SampleFormat, Format->nSamplesPerSec, static_cast<uint8_t>(Format->nChannels)};
-    if (!pa_sample_spec_valid(&Spec))
-        return std::nullopt;
-    return Spec;
+    return Sample;
 }
 
 std::string PulseSpecText(const pa_sample_spec& Spec)

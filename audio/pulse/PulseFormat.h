@@ -6,11 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "WaveOut.h"
+#include "WaveOutDriverBase.h"
 
-// Integer PCM in a plain or extensible descriptor whose sizes agree, mono or stereo, at a rate the server takes;
-// nullopt for anything else.
-std::optional<pa_sample_spec> PulseSpecOf(const WAVEFORMATEX* Format);
+// The server's sample spec for a checked PCM format: mono or stereo at a rate the server takes; nullopt otherwise.
+std::optional<pa_sample_spec> PulseSpecOf(const TPcmSpec& Spec);
 
 // "16-bit, 48 kHz, stereo", "32-bit float, 44.1 kHz, 6 channels": the format a sink runs at.
 std::string PulseSpecText(const pa_sample_spec& Spec);

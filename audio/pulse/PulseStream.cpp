@@ -9,12 +9,9 @@
 
 namespace {
 
-// The server holds at most one engine buffer of the stream, so that a re-rendered buffer is heard from the next
-// engine buffer on. The stream opens with the shortest latency's buffer, 50 ms, and grows to the first header's
-// length when that is longer (the engine's buffer at a longer latency), up to the longest latency's, 250 ms; a
-// shorter header leaves it at 50 ms, as the ALSA device buffer does.
-constexpr pa_usec_t ShortestTargetMicroseconds = 50000;
-constexpr pa_usec_t LongestTargetMicroseconds = 250000;
+// The server holds at most 50 ms of the stream (its target length), the shortest engine buffer, so that a
+// re-rendered buffer is heard from the next engine buffer on, whatever the latency.
+constexpr pa_usec_t TargetMicroseconds = 50000;
 
 // The server asks for data once the stream lacks at least the minimum request; each ask wakes the loop thread, and
 // so does each release of the shared memory a write went out in. The server's own sink latency follows from the
@@ -27,11 +24,12 @@ constexpr uint32_t MinimumRequestShare = 4;  // the minimum request is the targe
 
 // Target, minimum request and prebuffer (the target: the stream starts, and starts again after an underrun, once
 // full); the server's own maximum.
-pa_buffer_attr AttributesFor(uint32_t TargetBytes, size_t FrameBytes)
+pa_buffer_attr AttributesFor(const pa_sample_spec& Spec)
 {
-    const auto MinimumRequest = static_cast<uint32_t>(TargetBytes / MinimumRequestShare / FrameBytes * FrameBytes);
-    return {static_cast<uint32_t>(-1), TargetBytes, static_cast<uint32_t>(-1), MinimumRequest,
-            static_cast<uint32_t>(-1)};
+    const auto Target = static_cast<uint32_t>(pa_usec_to_bytes(TargetMicroseconds, &Spec));
+    const auto MinimumRequest =
+        static_cast<uint32_t>(pa_usec_to_bytes(TargetMicroseconds / MinimumRequestShare, &Spec));
+    return {static_cast<uint32_t>(-1), Target, static_cast<uint32_t>(-1), MinimumRequest, static_cast<uint32_t>(-1)};
 }
 
 struct TProplistFree {
@@ -59,8 +57,8 @@ bool HasEnded(pa_stream_state_t State) { return !PA_STREAM_IS_GOOD(State); }
 }  // namespace
 
 TPulseStream::TPulseStream(const std::string& Server, const std::string& Sink, const pa_sample_spec& Spec,
-                           TWaveOutProc Callback, DWORD_PTR Instance)
-    : Callback(Callback), Instance(Instance), Spec(Spec), FrameBytes(pa_frame_size(&Spec)), Connection(Server)
+                           const TNotifyTarget& Target)
+    : TWaveOutStream(Target), Spec(Spec), Connection(Server)
 {
     FOpenResult = Connect(Sink);
 }
@@ -94,8 +92,7 @@ MMRESULT TPulseStream::Connect(const std::string& Sink)
     pa_stream_set_state_callback(Stream, &TPulseStream::StateChanged, this);
     pa_stream_set_write_callback(Stream, &TPulseStream::WriteRequested, this);
     pa_stream_set_underflow_callback(Stream, &TPulseStream::Underflowed, this);
-    TargetBytes = static_cast<uint32_t>(pa_usec_to_bytes(ShortestTargetMicroseconds, &Spec));
-    const pa_buffer_attr Attributes = AttributesFor(TargetBytes, FrameBytes);
+    const pa_buffer_attr Attributes = AttributesFor(Spec);
     // A chosen sink is kept to: should it go, the stream ends rather than play on somewhere else.
     const auto Flags = Sink.empty() ? PA_STREAM_NOFLAGS : PA_STREAM_DONT_MOVE;
     if (pa_stream_connect_playback(Stream, Sink.empty() ? nullptr : Sink.c_str(), &Attributes, Flags, nullptr, nullptr)
@@ -115,19 +112,13 @@ MMRESULT TPulseStream::Connect(const std::string& Sink)
 
 MMRESULT TPulseStream::Queue(WAVEHDR& Header)
 {
-    if (!(Header.dwFlags & WHDR_PREPARED) || Header.dwBufferLength % FrameBytes != 0)
-        return MMSYSERR_INVALPARAM;
     TPulseConnection::TLock Held(Connection);
     if (Lost)
         return MMSYSERR_ERROR;
-    if (Header.dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    Header.dwFlags = (Header.dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
-    Header.lpNext = nullptr;
+    if (const MMRESULT Refused = AdmitHeader(Header))
+        return Refused;
     (Tail ? Tail->lpNext : Head) = &Header;
     Tail = &Header;
-    if (!Fitted)
-        FitTargetTo(Header.dwBufferLength);
     // The server asked for more than there was: the loop writes it now. Inside a notification the loop is
     // writing already and comes to the new header by itself.
     if (Starved && !Connection.OnLoopThread())
@@ -166,19 +157,6 @@ MMRESULT TPulseStream::PrepareClose()
     return Head ? WAVERR_STILLPLAYING : MMSYSERR_NOERROR;
 }
 
-// Only ever grows, so that the server never holds more than one header of what was handed back.
-void TPulseStream::FitTargetTo(uint32_t HeaderBytes)
-{
-    Fitted = true;
-    const auto Longest = static_cast<uint32_t>(pa_usec_to_bytes(LongestTargetMicroseconds, &Spec));
-    if (HeaderBytes <= TargetBytes)
-        return;
-    TargetBytes = std::min(HeaderBytes, Longest);
-    const pa_buffer_attr Attributes = AttributesFor(TargetBytes, FrameBytes);
-    if (pa_operation* Change = pa_stream_set_buffer_attr(Stream, &Attributes, nullptr, nullptr))
-        pa_operation_unref(Change);
-}
-
 // On the loop thread: writes up to Wanted bytes from the queue, each header handed back once its last byte went.
 void TPulseStream::Fill(size_t Wanted)
 {
@@ -215,17 +193,15 @@ bool TPulseStream::WritePiece(size_t& Wanted)
 
 void TPulseStream::HandBack(WAVEHDR& Header)
 {
-    Header.dwFlags = (Header.dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-    if (Callback)
-        Callback(Handle(), WOM_DONE, Instance, reinterpret_cast<DWORD_PTR>(&Header), 0);
+    MarkHandedBack(Header);
+    Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(&Header));
 }
 
 // The stream takes no more: the engine hears it once; what is queued stays for the reset to hand back.
 void TPulseStream::ReportLoss()
 {
     Lost = true;
-    if (Callback)
-        Callback(Handle(), WOM_DEVICELOST, Instance, 0, 0);
+    Notify(WOM_DEVICELOST);
 }
 
 void TPulseStream::WriteRequested(pa_stream*, size_t Bytes, void* Self)

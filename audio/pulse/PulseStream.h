@@ -6,34 +6,29 @@
 #include <string>
 
 #include "PulseConnection.h"
-#include "WaveOut.h"
+#include "WaveOutDriverBase.h"
 
 // One open device: a connection of its own and one playback stream on it. Headers are linked through lpNext, so
 // queueing allocates nothing. Every notification comes from the connection's loop thread, but a reset's, which
 // come on the thread that resets. The loop's lock guards the queue.
-class TPulseStream {
+class TPulseStream final : public TWaveOutStream {
 public:
     // Sink: a sink's name, which the stream keeps to (the server ends it when the sink goes), or empty for the
     // server's default output, which it follows wherever the user moves it.
-    TPulseStream(const std::string& Server, const std::string& Sink, const pa_sample_spec& Spec, TWaveOutProc Callback,
-                 DWORD_PTR Instance);
-    ~TPulseStream();
-    TPulseStream(const TPulseStream&) = delete;
-    TPulseStream& operator=(const TPulseStream&) = delete;
+    TPulseStream(const std::string& Server, const std::string& Sink, const pa_sample_spec& Spec,
+                 const TNotifyTarget& Target);
+    ~TPulseStream() override;
 
     // MMSYSERR_NOERROR once the stream plays; otherwise why it does not.
     MMRESULT OpenResult() const { return FOpenResult; }
-    HWAVEOUT Handle() { return reinterpret_cast<HWAVEOUT>(this); }
-    MMRESULT Queue(WAVEHDR& Header);
-    MMRESULT Reset();
-    // Succeeds when nothing is queued; the stream may be destroyed then.
-    MMRESULT PrepareClose();
+    MMRESULT Queue(WAVEHDR& Header) override;
+    MMRESULT Reset() override;
+    MMRESULT PrepareClose() override;
     // Times the server ran out of data and started again once it had enough.
     uint64_t Underruns() const { return UnderrunCount.load(std::memory_order_relaxed); }
 
 private:
     MMRESULT Connect(const std::string& Sink);
-    void FitTargetTo(uint32_t HeaderBytes);
     void Fill(size_t Wanted);
     bool WritePiece(size_t& Wanted);
     void HandBack(WAVEHDR& Header);
@@ -44,14 +39,10 @@ private:
     static void StateChanged(pa_stream* Stream, void* Self);
     static void Underflowed(pa_stream* Stream, void* Self);
 
-    const TWaveOutProc Callback;
-    const DWORD_PTR Instance;
     const pa_sample_spec Spec;
-    const size_t FrameBytes;
     TPulseConnection Connection;
     pa_stream* Stream = nullptr;
     pa_defer_event* Refill = nullptr;  // the loop fills a starved stream once a header came from another thread
-    uint32_t TargetBytes = 0;          // the most the server holds of this stream (its target length)
     MMRESULT FOpenResult = MMSYSERR_ERROR;
 
     // Under the loop's lock.
@@ -59,7 +50,6 @@ private:
     WAVEHDR* Tail = nullptr;
     uint32_t HeadOffset = 0;  // bytes of Head already written to the server
     bool Starved = false;     // the server asked for more than was queued
-    bool Fitted = false;      // the target length has been fitted to the first header
     bool Playing = false;     // the stream started: its end from now on is a loss
     bool Lost = false;        // the server ended the stream or went away: no more
     bool Closing = false;

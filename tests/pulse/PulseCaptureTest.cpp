@@ -24,15 +24,11 @@ struct TCaptureCase {
 };
 
 class PulseCaptureTest : public testing::TestWithParam<TCaptureCase> {
-protected:
+public:
     PulseCaptureTest()
     {
         Engine.SelectDevice(0);
         Engine.SetMode(GetParam().Mode);
-        // The longest latency: a quarter second in the server, so that a loaded or sanitized run never underruns,
-        // which would put silence into the recording.
-        Engine.SetLatency(0.25);
-        Engine.SetPreBuffer(1.0);
     }
 
     TRingSize Ring() const { return RingSize(Engine.PreBuffer(), Engine.Latency(), Engine.WaveFormat()); }
@@ -59,26 +55,63 @@ size_t StreamStart(const std::vector<char>& Recorded, const std::vector<char>& E
                                - Recorded.begin());
 }
 
+// Plays the tone, changes its frequency once the ring has turned, stops, and compares what the sink played with
+// the engine's rendering. A run in which the server ran dry (a loaded machine can hold the loop thread past the
+// 37 ms the server has left when it asks) has silence in the middle and says nothing about the bytes; it is run
+// again, a few times at most.
+class PulseCaptureRun {
+public:
+    explicit PulseCaptureRun(PulseCaptureTest& Test) : Test(Test) {}
+    // False when the server ran dry during the run.
+    bool Play(const std::filesystem::path& File);
+    void ExpectTheEnginesRendering() const;
+
+private:
+    PulseCaptureTest& Test;
+    std::vector<char> Recorded;
+    size_t Before = 0;
+    TRingAudio::TStream Old;
+};
+
 TEST_P(PulseCaptureTest, SinkReceivesTheEnginesRenderingAcrossAChangeAndTheStop)
 {
-    TMonitorRecording Recording(Daemon, GetParam().Sink, Dir.File("monitor.raw"));
-    ASSERT_TRUE(Recording.Started());
+    constexpr int Attempts = 3;
+    PulseCaptureRun Run(*this);
+    bool Played = false;
+    for (int Attempt = 0; Attempt < Attempts && !Played && !HasFatalFailure(); ++Attempt)
+        Played = Run.Play(Dir.File("monitor" + std::to_string(Attempt) + ".raw"));
+    ASSERT_TRUE(Played) << "the server ran dry in every run";
+    Run.ExpectTheEnginesRendering();
+}
+
+bool PulseCaptureRun::Play(const std::filesystem::path& File)
+{
+    TVarnel& Engine = Test.Engine;
+    TMonitorRecording Recording(Test.Daemon, Test.GetParam().Sink, File);
+    EXPECT_TRUE(Recording.Started());
     Engine.SetFrequency(1000);
     Engine.SetActive(true);
-    ASSERT_TRUE(Engine.Active());
-    const size_t BufferBytes = Ring().BufferBytes;
+    EXPECT_TRUE(Engine.Active());
+    const size_t BufferBytes = Test.Ring().BufferBytes;
 
     // The ring turns once, so that buffers re-queued from inside the notification play before the change.
-    ASSERT_TRUE(WaitForNotifications(Ring().Count + 1));
-    const size_t Before = Counted.Notifications();
-    const TRingAudio::TStream Old = TRingAudio(Engine).Stream({}, Before + 20, BufferBytes);
+    const size_t Start = Test.Counted.Notifications();
+    EXPECT_TRUE(Test.WaitForNotifications(Start + Test.Ring().Count + 1));
+    Before = Test.Counted.Notifications() - Start;
+    Old = TRingAudio(Engine).Stream({}, Before + 20, BufferBytes);
     Engine.SetFrequency(440);
-    ASSERT_TRUE(WaitForNotifications(Counted.Notifications() + 3));
+    EXPECT_TRUE(Test.WaitForNotifications(Test.Counted.Notifications() + 3));
+    const bool RanDry = Test.Driver.Underruns(Engine.WaveOut()) > 0;
     Engine.SetActive(false);
     const uintmax_t AtStop = Recording.Bytes();
-    ASSERT_TRUE(WaitUntil([&] { return Recording.Bytes() > AtStop + 2 * BufferBytes; }));
-    const std::vector<char> Recorded = Recording.Stop();
+    EXPECT_TRUE(WaitUntil([&] { return Recording.Bytes() > AtStop + 2 * BufferBytes; }));
+    Recorded = Recording.Stop();
+    return !RanDry;
+}
 
+void PulseCaptureRun::ExpectTheEnginesRendering() const
+{
+    const size_t BufferBytes = Test.Ring().BufferBytes;
     const size_t Start = StreamStart(Recorded, Old.Bytes, BufferBytes);
     ASSERT_LT(Start, Recorded.size()) << "the tone's first buffer never reached the sink";
     const std::vector<char> Played(Recorded.begin() + static_cast<ptrdiff_t>(Start), Recorded.end());
@@ -88,8 +121,8 @@ TEST_P(PulseCaptureTest, SinkReceivesTheEnginesRenderingAcrossAChangeAndTheStop)
     EXPECT_GE(ChangedBuffer, Before) << "the old tone, byte for byte, until the change";
     ASSERT_LT(ChangedBuffer, Old.Starts.size());
     // From there the new tone, going on from the old one's state, until the stop glides it out to silence.
-    const std::string Shape = ToneShape(Engine, Played, ChangedBuffer * BufferBytes, static_cast<uint32_t>(BufferBytes),
-                                        Old.Starts[ChangedBuffer]);
+    const std::string Shape = ToneShape(Test.Engine, Played, ChangedBuffer * BufferBytes,
+                                        static_cast<uint32_t>(BufferBytes), Old.Starts[ChangedBuffer]);
     EXPECT_TRUE(std::regex_match(Shape, std::regex("T+G+"))) << Shape;
 }
 

@@ -50,6 +50,7 @@ TEST_F(PulseDevicesTest, ListsTheDefaultOutputFirstThenEverySink)
     ASSERT_EQ(Driver.GetDevCaps(2, &Caps, sizeof Caps), MMSYSERR_NOERROR);
     EXPECT_STREQ(Caps.szPname, "varnel_headset");
     EXPECT_EQ(Caps.dwFormats, (1u << 20) - 1) << "the server takes every standard format";
+    EXPECT_EQ(Caps.dwSupport & WAVECAPS_CONVERTS, WAVECAPS_CONVERTS) << "and converts it to the sink's";
     EXPECT_EQ(Driver.GetDevCaps(3, &Caps, sizeof Caps), MMSYSERR_BADDEVICEID);
 }
 
