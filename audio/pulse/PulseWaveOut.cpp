@@ -16,14 +16,15 @@ WAVEOUTCAPSA CapsOf(const std::string& Name) { return MakeCaps(Name, EveryStanda
 
 // What lies behind an entry: the sink's own name and the format it runs at, so that a user sees whether the
 // server converts what Varnel sends.
-std::string DetailOf(const TPulseSink& Sink) { return Sink.Description + " (" + Sink.Name + ", " + Sink.Format + ")"; }
+std::string DetailOf(const TPulseSink& Sink) { return Sink.Name + ": " + Sink.Format; }
 
 std::string DefaultDetail(const TPulseOutputs& Outputs)
 {
     const auto Current = std::find_if(Outputs.Sinks.begin(), Outputs.Sinks.end(),
                                       [&Outputs](const TPulseSink& Sink) { return Sink.Name == Outputs.DefaultSink; });
-    return "The sound server's default output, now "
-           + (Current == Outputs.Sinks.end() ? std::string("none") : DetailOf(*Current));
+    if (Current == Outputs.Sinks.end())
+        return "The sound server's default output, now none";
+    return "The sound server's default output, now " + Current->Description + " (" + DetailOf(*Current) + ")";
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ std::vector<TWaveOutDriverBase::TListedDevice> TPulseWaveOut::ListDevices()
     Sinks.push_back("");
     Listed.push_back({{DefaultDeviceName, DefaultDetail(*Outputs)}, CapsOf(DefaultDeviceName), 0});
     for (const TPulseSink& Sink : Outputs->Sinks) {
-        Listed.push_back({{Sink.Name, DetailOf(Sink)}, CapsOf(Sink.Name), Sinks.size()});
+        Listed.push_back({{Sink.Name, DetailOf(Sink), Sink.Description}, CapsOf(Sink.Name), Sinks.size()});
         Sinks.push_back(Sink.Name);
     }
     return Listed;

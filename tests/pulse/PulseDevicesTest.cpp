@@ -25,26 +25,30 @@ protected:
         return Listed;
     }
 
-    std::string Detail(uint32_t Id)
+    TWaveOutDevice Device(uint32_t Id)
     {
-        TWaveOutDevice Device;
-        EXPECT_EQ(Driver.GetDevice(Id, Device), MMSYSERR_NOERROR);
-        return Device.Description;
+        TWaveOutDevice Listed;
+        EXPECT_EQ(Driver.GetDevice(Id, Listed), MMSYSERR_NOERROR);
+        return Listed;
     }
+    std::string Detail(uint32_t Id) { return Device(Id).Description; }
 
     TPulseDaemon Daemon{{Speakers, Headset}};
     TPulseWaveOut Driver{Daemon.Server()};
 };
 
-// The default output first, stored as "default" as ALSA's is, then each sink by its stable name, with its
-// description and the format it runs at behind it.
+// The default output first, stored as "default" as ALSA's is, then each sink, stored by its stable name and shown
+// by its description, with its own name and the format it runs at behind it.
 TEST_F(PulseDevicesTest, ListsTheDefaultOutputFirstThenEverySink)
 {
     EXPECT_EQ(Names(), (std::vector<std::string>{"default", "varnel_speakers", "varnel_headset"}));
+    EXPECT_EQ(Device(0).Label, "") << "shown as stored";
+    EXPECT_EQ(Device(1).Label, "Built-in Speakers");
+    EXPECT_EQ(Device(2).Label, "USB Headset");
     EXPECT_EQ(Detail(0),
-              "The sound server's default output, now Built-in Speakers (varnel_speakers, 16-bit, 48 kHz, stereo)");
-    EXPECT_EQ(Detail(1), "Built-in Speakers (varnel_speakers, 16-bit, 48 kHz, stereo)");
-    EXPECT_EQ(Detail(2), "USB Headset (varnel_headset, 24-bit, 96 kHz, stereo)");
+              "The sound server's default output, now Built-in Speakers (varnel_speakers: 16-bit, 48 kHz, stereo)");
+    EXPECT_EQ(Detail(1), "varnel_speakers: 16-bit, 48 kHz, stereo");
+    EXPECT_EQ(Detail(2), "varnel_headset: 24-bit, 96 kHz, stereo");
 
     WAVEOUTCAPSA Caps{};
     ASSERT_EQ(Driver.GetDevCaps(2, &Caps, sizeof Caps), MMSYSERR_NOERROR);
