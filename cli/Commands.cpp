@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AudioBackends.h"
+#include "ModeLabel.h"
 #include "NumText.h"
 #include "Options.h"
 #include "ProfileFile.h"
@@ -76,13 +77,6 @@ std::optional<uint32_t> FindDeviceByName(TVarnel& Engine, const std::string& Nam
     return static_cast<uint32_t>(Names.rend() - Found) - 1;
 }
 
-// The mode label of the window: "16-bit, 44.1 kHz, stereo".
-std::string ModeLabel(const TPCMFormat& Mode)
-{
-    return std::to_string(static_cast<uint32_t>(Mode.Bits)) + "-bit, " + FormatGeneral(Mode.Rate * 0.001, '.')
-           + " kHz, " + (Mode.Channels == 1 ? "mono" : "stereo");
-}
-
 // What the window would start with, then the command line's values over it.
 TSavedSetup ApplySettings(TVarnel& Engine, const TToneOptions& Tone)
 {
@@ -108,7 +102,7 @@ TSavedSetup ApplySettings(TVarnel& Engine, const TToneOptions& Tone)
 void SetMode(TVarnel& Engine, const TPCMFormat& Mode)
 {
     Engine.SetMode(Mode);
-    if (Mode.Channels != 1)
+    if (!LinksChannels(Mode))
         return;
     Engine.SetPhaseDif(0);
     Engine.SetLevel(Engine.CombinedLevel());
@@ -145,7 +139,7 @@ int ListDevices()
         Engine.SelectDevice(static_cast<int32_t>(Index));
         TPCMFormat Found;
         const bool Plays = FindDeviceFormat(Index, Setup.Formats, Found);
-        Text += Engine.DeviceName() + "\t" + (Plays ? ModeLabel(Found) : "Unknown mode.") + "\n";
+        Text += Engine.DeviceName() + "\t" + (Plays ? ModeLabel(Found, '.') : "Unknown mode.") + "\n";
     }
     return PrintOut(Text);
 }
@@ -215,8 +209,9 @@ int WriteWav(const TVarnel& Engine, const TRenderPlan& Plan, const std::string& 
     const char Pad = 0;
     const auto Sink = [&Out](const char* Data, size_t Bytes) { return Out.Write(Data, Bytes); };
     const unsigned Threads = std::max(1u, std::thread::hardware_concurrency());
-    if (Out.Open() && Out.Write(Header.data(), Header.size()) && RenderTone(Engine, Plan, Threads, Sink, Stop.Flag())
-        && Out.Write(&Pad, WavPadBytes(Plan.DataBytes())) && Out.Commit())
+    if (Out.Open() && Out.Write(Header.data(), Header.size())
+        && RenderTone(Engine.Tone(), Plan, Threads, Sink, Stop.Flag()) && Out.Write(&Pad, WavPadBytes(Plan.DataBytes()))
+        && Out.Commit())
         return ExitDone;
     if (Stop.Flag().load()) {
         Out.Discard();
@@ -239,7 +234,7 @@ int Render(const TOptions& Options)
         return Complain("--duration: a WAV file of " + ModeEntry(*Mode) + " holds at most "
                             + std::to_string(static_cast<long>(LongestWav(*Mode))) + " seconds",
                         ExitUsage);
-    return WriteWav(Engine, PlanRender(Engine, *Tone.Duration), Options.RenderFile);
+    return WriteWav(Engine, PlanRender(Engine.Tone(), Engine.Latency(), *Tone.Duration), Options.RenderFile);
 }
 
 int Run(TOptions& Options)

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "VarnelWave.h"
+
 namespace {
 
 constexpr size_t ShareBytes = 1 << 20;  // about what one worker renders per batch
@@ -17,8 +19,8 @@ struct TBatch {
 
 class TRenderer {
 public:
-    TRenderer(const TVarnel& Engine, const TRenderPlan& Plan, unsigned Threads)
-        : Engine(Engine), Plan(Plan), Workers(std::max(1u, Threads)),
+    TRenderer(const TTone& Tone, const TRenderPlan& Plan, unsigned Threads)
+        : Tone(Tone), Plan(Plan), Workers(std::max(1u, Threads)),
           ShareBlocks(std::max<uint64_t>(1, ShareBytes / std::max<uint32_t>(1, Plan.BlockBytes)))
     {
     }
@@ -49,15 +51,15 @@ private:
         if (From == To)
             return;
         for (uint64_t Block = 0; Block < From; ++Block)
-            AdvanceSine(Engine, Plan.BlockFrames, Start);
+            AdvanceSine(Tone, Plan.BlockFrames, Start);
         for (uint64_t Block = From; Block < To; ++Block) {
             const bool Last = Batch.First + Block + 1 == Plan.Blocks;
-            (Last ? RenderGlideOut : RenderSine)(Engine, Memory + Block * Plan.BlockBytes, Plan.BlockFrames, Start);
+            (Last ? RenderGlideOut : RenderSine)(Tone, Memory + Block * Plan.BlockBytes, Plan.BlockFrames, Start);
         }
         End = Start;
     }
 
-    const TVarnel& Engine;
+    const TTone& Tone;
     const TRenderPlan& Plan;
     const unsigned Workers;
     const uint64_t ShareBlocks;
@@ -65,25 +67,24 @@ private:
 
 }  // namespace
 
-TRenderPlan PlanRender(const TVarnel& Engine, double Seconds)
+TRenderPlan PlanRender(const TTone& Tone, double Latency, double Seconds)
 {
     WAVEFORMATEXTENSIBLE Format;
-    MakeWaveFormat(Format, Engine.Mode(), 0);
-    const TRingSize Ring = RingSize(Engine.PreBuffer(), Engine.Latency(), Format.Format);
+    MakeWaveFormat(Format, Tone.Mode, 0);
     TRenderPlan Plan;
-    Plan.BlockBytes = Ring.BufferBytes;
-    Plan.BlockFrames = Format.Format.nBlockAlign ? Ring.BufferBytes / Format.Format.nBlockAlign : 0;
-    const auto Frames = static_cast<uint64_t>(std::llround(Seconds * Engine.Mode().Rate));
+    Plan.BlockBytes = BufferBytes(Latency, Format.Format);
+    Plan.BlockFrames = Format.Format.nBlockAlign ? Plan.BlockBytes / Format.Format.nBlockAlign : 0;
+    const auto Frames = static_cast<uint64_t>(std::llround(Seconds * Tone.Mode.Rate));
     const uint64_t Blocks = Plan.BlockFrames ? (Frames + Plan.BlockFrames - 1) / Plan.BlockFrames : 0;
     Plan.Blocks = std::max<uint64_t>(2, Blocks);
     return Plan;
 }
 
 // Two batch buffers: the workers render the next batch while this thread hands the last one to the sink.
-bool RenderTone(const TVarnel& Engine, const TRenderPlan& Plan, unsigned Threads, const TByteSink& Sink,
+bool RenderTone(const TTone& Tone, const TRenderPlan& Plan, unsigned Threads, const TByteSink& Sink,
                 const std::atomic<bool>& Stop)
 {
-    const TRenderer Renderer(Engine, Plan, Threads);
+    const TRenderer Renderer(Tone, Plan, Threads);
     const uint64_t BatchBlocks = std::min(Renderer.BatchBlocks(), Plan.Blocks);
     std::vector<char> Ready(BatchBlocks * Plan.BlockBytes), Next(Ready.size());
     TRenderState State{};

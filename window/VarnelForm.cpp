@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include "FreqScale.h"
+#include "ModeLabel.h"
 #include "NumText.h"
 #include "ProfileFile.h"
 #include "Random.h"
@@ -24,7 +25,6 @@
 #include "ui_VarnelForm.h"
 
 std::array<QString, 2> UnitWords;
-std::array<QString, 2> ChannelWords;
 
 namespace {
 
@@ -37,7 +37,6 @@ constexpr double LevelStepsPerDb = 2;  // the level sliders move in half-dB step
 constexpr int MsPerSecond = 1000;      // the settings file and the setup dialog keep times in ms
 constexpr double SecondsPerMs = 0.001;
 constexpr double HzPerKHz = 1000;
-constexpr double KHzPerHz = 0.001;
 constexpr double KHzTitleFrom = 10000;   // Hz, the title shows kHz from here on
 constexpr int TitleDigits = 4;           // significant digits of the frequency in the title
 constexpr int FrequencyDigits = 5;       // significant digits of a frequency set by the slider
@@ -58,7 +57,6 @@ private:
 };
 
 QString StatusFormat() { return QCoreApplication::translate("TMainForm", "%1 %2, %3 dB - %4"); }
-QString ModeFormat() { return QCoreApplication::translate("TMainForm", "%1-bit, %2 kHz, %3"); }
 QString UnknownModeText() { return QCoreApplication::translate("TMainForm", "Unknown mode."); }
 QString DeviceLostText() { return QCoreApplication::translate("TMainForm", "Stopped: device lost."); }
 
@@ -79,8 +77,6 @@ int RoundHalfEven(double Value) { return static_cast<int>(std::nearbyint(Value))
 void LoadTextTables()
 {
     UnitWords = {QCoreApplication::translate("TMainForm", "Hz"), QCoreApplication::translate("TMainForm", "kHz")};
-    ChannelWords = {QCoreApplication::translate("TMainForm", "mono"),
-                    QCoreApplication::translate("TMainForm", "stereo")};
 }
 
 QString ApplicationTitleFromPath(const QString& ExecutablePath)
@@ -115,12 +111,7 @@ QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, 
                               BaseCaption);
 }
 
-QString ModeText(const TPCMFormat& Mode, char Separator)
-{
-    const QString Bits = QString::number(static_cast<uint32_t>(Mode.Bits));
-    const QString& Channels = ChannelWords[Mode.Channels == 1 ? 0 : 1];
-    return ModeFormat().arg(Bits, General(Mode.Rate * KHzPerHz, Separator), Channels);
-}
+QString ModeText(const TPCMFormat& Mode, char Separator) { return QString::fromStdString(ModeLabel(Mode, Separator)); }
 
 TMainForm::TMainForm(std::string SettingsPath, QWidget* Parent)
     : TForm(Parent), ui(std::make_unique<Ui::TMainForm>()), SettingsPath(std::move(SettingsPath))
@@ -242,28 +233,9 @@ void TMainForm::SaveSettings()
     Ini.Save();
 }
 
-void TMainForm::SaveTone(TProfileFile& Ini) const
-{
-    Ini.WriteString("Settings", "device", Engine->DeviceName());
-    Ini.WriteFloat("Settings", "freq", Engine->Frequency());
-    if (ui->CheckBoxLinked->Checked()) {
-        Ini.DeleteKey("Settings", "level0");
-        Ini.DeleteKey("Settings", "level1");
-        Ini.WriteFloat("Settings", "level", Engine->CombinedLevel());
-    } else {
-        Ini.DeleteKey("Settings", "level");
-        Ini.WriteFloat("Settings", "level0", Engine->Level0());
-        Ini.WriteFloat("Settings", "level1", Engine->Level1());
-    }
-    Ini.WriteFloat("Settings", "pha_d", Engine->PhaseDif());
-}
+void TMainForm::SaveTone(TProfileFile& Ini) const { SaveToneSettings(Ini, ui->CheckBoxLinked->Checked(), *Engine); }
 
-void TMainForm::SaveSetup(TProfileFile& Ini) const
-{
-    Ini.WriteString("Setup", "modes", PCMFormatsToStr(Formats, '.'));
-    Ini.WriteInteger("Setup", "latency", RoundHalfEven(Engine->Latency() * MsPerSecond));
-    Ini.WriteInteger("Setup", "pre-buffer", RoundHalfEven(Engine->PreBuffer() * MsPerSecond));
-}
+void TMainForm::SaveSetup(TProfileFile& Ini) const { SaveSetupSettings(Ini, Formats, *Engine); }
 
 // ---- devices and power ----
 
@@ -320,7 +292,7 @@ void TMainForm::PowerButtonClick()
     if (Active)
         ui->LabelPCMParams->SetCaption(ModeText(Engine->Mode(), LocaleDecimalSeparator()));  // no longer why it stopped
     EnableControls({ui->DevicesBox, ui->ButtonSetup}, !Active);
-    const bool Mono = Active && Engine->Mode().Channels == 1;
+    const bool Mono = Active && LinksChannels(Engine->Mode());
     if (Mono) {
         // Through the controls, so that their handlers follow.
         ui->TrackPhaseDif->SetPosition(0);

@@ -16,6 +16,7 @@ void TPaceClock::DeviceFull(TTime Now, int64_t Written)
 {
     AnchorTime = Now;
     AnchorPlayed = Written - BufferFrames;
+    Blocks = true;
 }
 
 TPaceClock::TTime TPaceClock::NextWrite(TTime Now, int64_t Written, int64_t Frames)
@@ -23,7 +24,7 @@ TPaceClock::TTime TPaceClock::NextWrite(TTime Now, int64_t Written, int64_t Fram
     // A device cannot have played more than it was given: it ran dry and starts again from now.
     if (PlayedAt(Now) > Written)
         Restart(Now, Written);
-    const int64_t MustHavePlayed = Written + Frames - BufferFrames - SlackFrames;
+    const int64_t MustHavePlayed = Written + Frames - BufferFrames - Slack();
     if (MustHavePlayed <= PlayedAt(Now))
         return Now;
     const std::chrono::duration<double> Wait((MustHavePlayed - AnchorPlayed) / Rate);

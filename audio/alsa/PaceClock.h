@@ -11,7 +11,8 @@ public:
     using TTime = std::chrono::steady_clock::time_point;
 
     // BufferFrames: what the device holds; SlackFrames: how far beyond that the writes may run ahead of the
-    // estimate, so that a device which blocks by itself is never held back by the estimate's error.
+    // estimate once the device has shown that it blocks by itself, so that the estimate's error never holds it
+    // back. A device that never blocks is paced as one that holds exactly its buffer.
     TPaceClock(uint32_t Rate, int64_t BufferFrames, int64_t SlackFrames);
 
     // The device is empty at Now, Written frames having been written in all.
@@ -23,10 +24,12 @@ public:
 
 private:
     int64_t PlayedAt(TTime Time) const;
+    int64_t Slack() const { return Blocks ? SlackFrames : 0; }
 
     double Rate;  // frames per second
     int64_t BufferFrames;
     int64_t SlackFrames;
     TTime AnchorTime{};
     int64_t AnchorPlayed = 0;  // frames played by AnchorTime
+    bool Blocks = false;       // the device has reported itself full
 };

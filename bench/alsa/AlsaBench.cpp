@@ -171,7 +171,7 @@ void BM_LongestNotification96k24(benchmark::State& State)
     TRenderState Render{};
     for (auto _ : State)
         for (uint32_t Buffer = 1; Buffer < Ring.Count; ++Buffer) {
-            RenderSine(Engine, Memory.data(), Frames, Render);
+            RenderSine(Engine.Tone(), Memory.data(), Frames, Render);
             benchmark::ClobberMemory();
         }
 }

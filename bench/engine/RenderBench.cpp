@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SimWaveOut.h"
+#include "SineRender.h"
 #include "VarnelWave.h"
 
 namespace {
@@ -14,14 +15,14 @@ constexpr uint32_t BlockFrames = 4800;  // one 50 ms buffer at 96 kHz
 // Frames per second, and how many times faster than realtime at 96 kHz. Args: bits, channels.
 void BM_RenderSine(benchmark::State& State)
 {
-    TVarnel Engine;
-    Engine.SetMode({static_cast<int32_t>(State.range(0)), 96000, static_cast<int32_t>(State.range(1))});
-    Engine.SetFrequency(997);
-    Engine.SetPhaseDif(0.5);
+    TTone Tone;
+    Tone.Mode = {static_cast<int32_t>(State.range(0)), 96000, static_cast<int32_t>(State.range(1))};
+    Tone.Frequency = 997;
+    Tone.PhaseDif = 0.5;
     std::vector<char> Memory(BlockFrames * 8);
     TRenderState Render{};
     for (auto _ : State) {
-        RenderSine(Engine, Memory.data(), BlockFrames, Render);
+        RenderSine(Tone, Memory.data(), BlockFrames, Render);
         benchmark::DoNotOptimize(Memory.data());
         benchmark::ClobberMemory();
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "VarnelWave.h"
+#include "SineRender.h"
 
 struct TRenderPlan {
     uint32_t BlockFrames = 0;  // one buffer: the latency's length in whole frames
@@ -16,16 +16,17 @@ struct TRenderPlan {
     uint64_t DataBytes() const { return Blocks * BlockBytes; }
 };
 
-// Blocks of the engine's mode and latency that cover Seconds, rounded up to whole blocks.
-TRenderPlan PlanRender(const TVarnel& Engine, double Seconds);
+// Blocks of the tone's mode, one buffer of Latency seconds each (as the ring cuts them), that cover Seconds,
+// rounded up to whole blocks.
+TRenderPlan PlanRender(const TTone& Tone, double Latency, double Seconds);
 
 // Takes the rendered bytes in order; false ends the rendering.
 using TByteSink = std::function<bool(const char* Data, size_t Bytes)>;
 
-// The blocks of Plan as Power would send them for the engine's settings: the first from the silent start state
+// The blocks of Plan as Power would send them for the tone: the first from the silent start state
 // (RenderSine glides it in), each next one going on from the one before, the last gliding out (RenderGlideOut).
 // Threads workers share each batch of blocks; each first replays the state up to its share (AdvanceSine), so the
 // bytes are the same for any number of threads. Stop, when set, ends the rendering between batches.
 // False when the sink refused or Stop was set.
-bool RenderTone(const TVarnel& Engine, const TRenderPlan& Plan, unsigned Threads, const TByteSink& Sink,
+bool RenderTone(const TTone& Tone, const TRenderPlan& Plan, unsigned Threads, const TByteSink& Sink,
                 const std::atomic<bool>& Stop);

@@ -1,4 +1,5 @@
-// The tone engine: tone and output parameters, sine synthesis and the buffer ring streamed to a wave-out device.
+// The tone engine: tone and output parameters and the buffer ring streamed to a wave-out device, each buffer
+// rendered by the sine renderer from the tone as it is now.
 #pragma once
 
 #include <atomic>
@@ -12,27 +13,9 @@
 #include <vector>
 
 #include "FmtPCM.h"
+#include "SineRender.h"
+#include "Tone.h"
 #include "WaveOut.h"
-
-struct TValueRange {
-    long double Min;
-    long double Max;
-};
-
-inline constexpr TValueRange FrequencyRange{0.000001L, 100000.0L};  // Hz
-inline constexpr TValueRange LevelRange{-114.0L, 0.0L};             // dB
-inline constexpr TValueRange LatencyRange{0.05L, 0.25L};            // s, one buffer
-inline constexpr TValueRange PreBufferRange{0.5L, 2.0L};            // s, whole ring
-
-// Where a block of audio ended, so that the next block continues it without a seam.
-struct TRenderState {
-    double Phase = 0;     // rad, running oscillator phase
-    double PhaseInc = 0;  // rad per frame
-    double Amp0 = 0;      // sample units, channel 0 peak
-    double Amp1 = 0;      // sample units, channel 1 peak
-    double Phase0 = 0;    // rad, channel 0 shift
-    double Phase1 = 0;    // rad, channel 1 shift
-};
 
 class TVarnel;
 
@@ -71,6 +54,8 @@ public:
     void SetPhaseOffset(double Radians);
     void SetPreBuffer(double Seconds);
     double CombinedLevel() const;
+    // The tone as it is now, for the renderer: every parameter read once.
+    TTone Tone() const;
 
     bool Active() const { return FActive.load(std::memory_order_acquire); }
     bool ParamsChanged() const { return FParamsChanged.load(std::memory_order_acquire); }
@@ -161,28 +146,11 @@ private:
 // Number of wave-out devices; indexes run from 0 to count - 1.
 uint32_t DeviceCount();
 
-// The level whose amplitude is the mean of the two channel amplitudes, in dB.
-double CombineLevels(double A, double B);
-
-// 2π × Frequency / Rate, radians per frame.
-double PhaseIncrement(int32_t Rate, double Frequency);
-
-// Peak sample value of a level: 2^(Level/6) × (2^(Bits-1) - 1).
-double Amplitude(int32_t Bits, double Level);
-
-// Writes Frames frames of the engine's tone in its Mode, gliding from State to the engine's current targets;
-// State is left at the end of the block.
-void RenderSine(const TVarnel& Engine, void* Memory, uint32_t Frames, TRenderState& State);
-
-// As RenderSine, but both amplitudes glide to zero over the block: the last block of a stop.
-void RenderGlideOut(const TVarnel& Engine, void* Memory, uint32_t Frames, TRenderState& State);
-
-// Leaves State exactly where RenderSine would leave it for the same block, without rendering a sample.
-void AdvanceSine(const TVarnel& Engine, uint32_t Frames, TRenderState& State);
-
 // Ring size of a start: buffers N and bytes per buffer for a mode's descriptor.
 struct TRingSize {
     uint32_t Count;        // buffers
     uint32_t BufferBytes;  // whole frames only
 };
 TRingSize RingSize(double PreBuffer, double Latency, const WAVEFORMATEX& Format);
+// Bytes of one buffer of Latency seconds: whole frames only.
+uint32_t BufferBytes(double Latency, const WAVEFORMATEX& Format);

@@ -1,4 +1,5 @@
-// The tone and setup keys of the settings file, read into an engine in the window's order; no toolkit needed.
+// The tone and setup keys of the settings file, each spelled once: read into an engine in the window's order, and
+// saved from it; no toolkit needed.
 #pragma once
 
 #include <string>
@@ -16,6 +17,10 @@ bool LinkedLevels(const TProfileFile& Ini);
 // with the engine's current value as the default.
 void LoadToneSettings(const TProfileFile& Ini, bool Linked, TVarnel& Engine);
 
+// "device", "freq", then "level" when Linked (level0 and level1 removed) or else "level0" and "level1" ("level"
+// removed), then "pha_d".
+void SaveToneSettings(TProfileFile& Ini, bool Linked, const TVarnel& Engine);
+
 struct TSavedSetup {
     std::string DeviceName;  // the device the window selected last; empty when absent
     TPCMFormats Formats;     // the mode list, most preferred first
@@ -23,6 +28,9 @@ struct TSavedSetup {
 
 // "latency" and "pre-buffer" (milliseconds, to the engine), then "device" and "modes".
 TSavedSetup LoadSetupSettings(const TProfileFile& Ini, TVarnel& Engine);
+
+// "modes", then "latency" and "pre-buffer" in whole milliseconds.
+void SaveSetupSettings(TProfileFile& Ini, const TPCMFormats& Formats, const TVarnel& Engine);
 
 // The list index of the device named Wanted: the last of the devices of exactly that name; else the one device
 // whose name, cut to 31 bytes as earlier versions stored it, is Wanted; else 0, the first (the system default).

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AlsaTestSupport.h"
 #include "AlsaWaveOut.h"
+#include "DeviceTestSupport.h"
 #include "TempDir.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <regex>
 #include <string>
 
-#include "AlsaTestSupport.h"
 #include "AlsaWaveOut.h"
+#include "DeviceTestSupport.h"
 #include "RingAudio.h"
 #include "SimWaveOut.h"
 #include "TempDir.h"

@@ -108,11 +108,14 @@ struct TPaceCase {
 // Case names instead of raw bytes in test output.
 void PrintTo(const TPaceCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
+// A device that never reported itself full (Restart anchors only) holds exactly its buffer; one that did is given
+// the slack beyond it.
 const TPaceCase PaceCases[] = {
-    {"BufferAndSlackGoAtOnce", TAnchor::Restart, 0, 0ms, 100, 20, 0ms},
-    {"MoreWaitsUntilPlayed", TAnchor::Restart, 0, 0ms, 600, 20, 500ms},
-    {"LargerPieceWaitsForItsRoom", TAnchor::Restart, 0, 0ms, 100, 100, 80ms},
-    {"TimePassedCountsAsPlayed", TAnchor::Restart, 0, 200ms, 600, 20, 300ms},
+    {"BufferGoesAtOnce", TAnchor::Restart, 0, 0ms, 80, 20, 0ms},
+    {"NeverFullDeviceGetsNoSlack", TAnchor::Restart, 0, 0ms, 100, 20, 20ms},
+    {"MoreWaitsUntilPlayed", TAnchor::Restart, 0, 0ms, 600, 20, 520ms},
+    {"LargerPieceWaitsForItsRoom", TAnchor::Restart, 0, 0ms, 100, 100, 100ms},
+    {"TimePassedCountsAsPlayed", TAnchor::Restart, 0, 200ms, 600, 20, 320ms},
     {"RanDryGoesAtOnce", TAnchor::Restart, 0, 10000ms, 980, 20, 0ms},
     {"FullDeviceHoldsOneBuffer", TAnchor::DeviceFull, 1000, 0ms, 1000, 20, 0ms},
     {"FullDeviceSetsThePace", TAnchor::DeviceFull, 1000, 0ms, 1080, 20, 80ms},
@@ -145,7 +148,7 @@ TEST(PaceClock, DrySpellRestartsTheCount)
     Clock.Restart(Start, 0);
     const TTime Later = Start + 10s;
     EXPECT_EQ(Clock.NextWrite(Later, 1000, 20), Later);
-    EXPECT_NEAR(std::chrono::duration<double>(Clock.NextWrite(Later, 1980, 20) - Later).count(), 0.880,
+    EXPECT_NEAR(std::chrono::duration<double>(Clock.NextWrite(Later, 1980, 20) - Later).count(), 0.900,
                 std::chrono::duration<double>(ClockTolerance).count());
 }
 

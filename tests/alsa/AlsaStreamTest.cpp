@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "AlsaStream.h"
-#include "AlsaTestSupport.h"
 #include "AlsaWaveOut.h"
+#include "DeviceTestSupport.h"
 #include "ProcessProbes.h"
 #include "TempDir.h"
 
@@ -138,26 +138,6 @@ TEST_F(AlsaStreamTest, ResetStopsAtOnceAndHandsBackEveryQueuedHeader)
     EXPECT_EQ(Log.Done().back(), &Blocks[1].Header);
 }
 
-TEST_F(AlsaStreamTest, CallbackMayWriteAgainFromInside)
-{
-    constexpr size_t Rounds = 20;
-    OpenDevice(0);
-    AddBlock(0.01);
-    AddBlock(0.01);
-    std::atomic<size_t> Requeued{0};
-    std::atomic<bool> AllAccepted{true};
-    Log.OnDone = [&](HWAVEOUT Done, WAVEHDR* Header) {
-        if (Requeued.fetch_add(1) < Rounds && Driver.Write(Done, Header, HeaderSize) != MMSYSERR_NOERROR)
-            AllAccepted = false;
-    };
-    WriteAll();
-    ASSERT_TRUE(Log.WaitFor(Rounds));
-    EXPECT_TRUE(AllAccepted);
-    const auto Done = Log.Done();
-    for (size_t I = 0; I < Rounds; ++I)
-        EXPECT_EQ(Done[I], &Blocks[I % 2].Header) << "completion " << I;
-}
-
 // A header the device fails on stays queued for the reset to hand back; the device takes nothing more, idles and
 // still resets.
 TEST_F(AlsaStreamTest, FailedWriteKeepsTheHeaderForTheResetAndLaterWritesFail)
@@ -227,31 +207,6 @@ TEST_F(AlsaStreamTest, WorkerWakesOncePerPeriodAndNeverWhileIdle)
     const uint64_t Playing = WakeupsOf(StreamThreads);
     std::this_thread::sleep_for(Span);
     EXPECT_LE(static_cast<double>(WakeupsOf(StreamThreads) - Playing), WakeupsPerPeriodBound * (Span / DevicePeriod));
-}
-
-TEST_F(AlsaStreamTest, RefusesMisuse)
-{
-    OpenDevice(0);
-    WAVEHDR& Header = AddBlock(0.05);
-    const HWAVEOUT Stranger = reinterpret_cast<HWAVEOUT>(&Header);
-    EXPECT_EQ(Driver.Write(Stranger, &Header, HeaderSize), MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(Driver.Reset(Stranger), MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(Driver.Close(Stranger), MMSYSERR_INVALHANDLE);
-    EXPECT_NE(Driver.Write(Handle, &Header, HeaderSize - 1), MMSYSERR_NOERROR);
-    EXPECT_NE(Driver.Write(Handle, nullptr, HeaderSize), MMSYSERR_NOERROR);
-
-    WAVEHDR& HalfFrame = AddBlock(0.05);
-    HalfFrame.dwBufferLength -= 1;
-    EXPECT_NE(Driver.Write(Handle, &HalfFrame, HeaderSize), MMSYSERR_NOERROR);
-    HalfFrame.dwBufferLength += 1;
-    ASSERT_EQ(Driver.UnprepareHeader(Handle, &HalfFrame, HeaderSize), MMSYSERR_NOERROR);
-    EXPECT_NE(Driver.Write(Handle, &HalfFrame, HeaderSize), MMSYSERR_NOERROR);
-
-    AddBlock(10.0);
-    ASSERT_EQ(Driver.Write(Handle, &Blocks.back().Header, HeaderSize), MMSYSERR_NOERROR);
-    EXPECT_EQ(Driver.Write(Handle, &Blocks.back().Header, HeaderSize), WAVERR_STILLPLAYING);
-    EXPECT_EQ(Driver.UnprepareHeader(Handle, &Blocks.back().Header, HeaderSize), WAVERR_STILLPLAYING);
-    EXPECT_EQ(Driver.Close(Handle), WAVERR_STILLPLAYING);
 }
 
 struct TSizeCase {

@@ -102,7 +102,7 @@ std::vector<char> PowerBlocks(const TVarnel& Engine, size_t Buffers)
     std::vector<char> Audio(Buffers * Bytes);
     TRenderState State{};
     for (size_t Block = 0; Block < Buffers; ++Block)
-        (Block + 1 == Buffers ? RenderGlideOut : RenderSine)(Engine, &Audio[Block * Bytes], Frames, State);
+        (Block + 1 == Buffers ? RenderGlideOut : RenderSine)(Engine.Tone(), &Audio[Block * Bytes], Frames, State);
     return Audio;
 }
 

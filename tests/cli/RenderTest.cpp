@@ -17,7 +17,7 @@ std::vector<char> ReferenceBlocks(const TVarnel& Engine, const TRenderPlan& Plan
     TRenderState State{};
     for (uint64_t Block = 0; Block < Plan.Blocks; ++Block) {
         char* Memory = Bytes.data() + Block * Plan.BlockBytes;
-        (Block + 1 == Plan.Blocks ? RenderGlideOut : RenderSine)(Engine, Memory, Plan.BlockFrames, State);
+        (Block + 1 == Plan.Blocks ? RenderGlideOut : RenderSine)(Engine.Tone(), Memory, Plan.BlockFrames, State);
     }
     return Bytes;
 }
@@ -27,7 +27,7 @@ std::vector<char> Rendered(const TVarnel& Engine, const TRenderPlan& Plan, unsig
     std::vector<char> Bytes;
     const std::atomic<bool> Stop{false};
     const bool Done = RenderTone(
-        Engine, Plan, Threads,
+        Engine.Tone(), Plan, Threads,
         [&](const char* Data, size_t Count) {
             Bytes.insert(Bytes.end(), Data, Data + Count);
             return true;
@@ -54,21 +54,21 @@ protected:
 
 TEST_F(ToneRender, PlanCoversTheDurationInWholeBuffersAndNeverFewerThanTwo)
 {
-    EXPECT_EQ(PlanRender(Engine, 600).Blocks, 12000u);
-    EXPECT_EQ(PlanRender(Engine, 600).BlockBytes, 28800u);
-    EXPECT_EQ(PlanRender(Engine, 1.01).Blocks, 21u);
-    EXPECT_EQ(PlanRender(Engine, 0.001).Blocks, 2u);
+    EXPECT_EQ(PlanRender(Engine.Tone(), Engine.Latency(), 600).Blocks, 12000u);
+    EXPECT_EQ(PlanRender(Engine.Tone(), Engine.Latency(), 600).BlockBytes, 28800u);
+    EXPECT_EQ(PlanRender(Engine.Tone(), Engine.Latency(), 1.01).Blocks, 21u);
+    EXPECT_EQ(PlanRender(Engine.Tone(), Engine.Latency(), 0.001).Blocks, 2u);
     Engine.SetMode({16, 44100, 2});
     Engine.SetLatency(0.055);  // 2425.5 frames: whole frames only
-    EXPECT_EQ(PlanRender(Engine, 1).BlockFrames, 2425u);
-    EXPECT_EQ(PlanRender(Engine, 1).Blocks, 19u);
+    EXPECT_EQ(PlanRender(Engine.Tone(), Engine.Latency(), 1).BlockFrames, 2425u);
+    EXPECT_EQ(PlanRender(Engine.Tone(), Engine.Latency(), 1).Blocks, 19u);
 }
 
 // Several batches of shares, the last one part-filled, for each worker count; every count lands on the
 // bytes of one thread rendering buffer after buffer.
 TEST_F(ToneRender, EveryThreadCountGivesTheBytesOfOneThreadBufferAfterBuffer)
 {
-    const TRenderPlan Plan = PlanRender(Engine, 40.03);
+    const TRenderPlan Plan = PlanRender(Engine.Tone(), Engine.Latency(), 40.03);
     const std::vector<char> Reference = ReferenceBlocks(Engine, Plan);
     for (const unsigned Threads : {1u, 2u, 3u, 8u}) {
         const std::vector<char> Bytes = Rendered(Engine, Plan, Threads);
@@ -79,17 +79,17 @@ TEST_F(ToneRender, EveryThreadCountGivesTheBytesOfOneThreadBufferAfterBuffer)
 
 TEST_F(ToneRender, RefusingSinkOrStopFlagEndsIt)
 {
-    const TRenderPlan Plan = PlanRender(Engine, 60);
+    const TRenderPlan Plan = PlanRender(Engine.Tone(), Engine.Latency(), 60);
     size_t Calls = 0;
     const std::atomic<bool> Running{false};
     EXPECT_FALSE(RenderTone(
-        Engine, Plan, 2, [&](const char*, size_t) { return ++Calls < 2; }, Running));
+        Engine.Tone(), Plan, 2, [&](const char*, size_t) { return ++Calls < 2; }, Running));
     EXPECT_EQ(Calls, 2u);
 
     Calls = 0;
     const std::atomic<bool> Stopped{true};
     EXPECT_FALSE(RenderTone(
-        Engine, Plan, 2, [&](const char*, size_t) { return ++Calls > 0; }, Stopped));
+        Engine.Tone(), Plan, 2, [&](const char*, size_t) { return ++Calls > 0; }, Stopped));
     EXPECT_EQ(Calls, 0u);
 }
 

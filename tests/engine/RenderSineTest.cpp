@@ -52,7 +52,7 @@ size_t FrameBytes(const TPCMFormat& Mode) { return static_cast<size_t>(Mode.Chan
 std::vector<uint8_t> Render(const TVarnel& Engine, uint32_t Frames, TRenderState& State)
 {
     std::vector<uint8_t> Bytes(Frames * FrameBytes(Engine.Mode()));
-    RenderSine(Engine, Bytes.data(), Frames, State);
+    RenderSine(Engine.Tone(), Bytes.data(), Frames, State);
     return Bytes;
 }
 
@@ -170,7 +170,7 @@ TEST_P(RenderSineLayout, GlideReachesTargetsAndWritesOnlyItsFrames)
     TRenderState State{};
     const size_t Bytes = 100 * FrameBytes(Tone.Mode);
     std::vector<uint8_t> Memory(Bytes + 16, 0xA5);
-    RenderSine(Engine, Memory.data(), 100, State);
+    RenderSine(Engine.Tone(), Memory.data(), 100, State);
 
     const TRenderState Target = SteadyState(Tone);
     EXPECT_NEAR(State.PhaseInc, Target.PhaseInc, PhaseTolerance);
@@ -251,7 +251,7 @@ TEST_P(RenderSineInvalidLayout, WritesZerosAndKeepsState)
     std::vector<uint8_t> Memory(200, 0xA5);
     const TRenderState Start{1, 2, 3, 4, 5, 6};
     TRenderState State = Start;
-    RenderSine(Engine, Memory.data(), 10, State);
+    RenderSine(Engine.Tone(), Memory.data(), 10, State);
 
     const size_t Zeros = GetParam().ZeroBytes;
     EXPECT_TRUE(std::all_of(Memory.begin(), Memory.begin() + Zeros, [](uint8_t B) { return B == 0; }));

@@ -11,8 +11,8 @@
 #include <regex>
 #include <string>
 
-#include "AlsaTestSupport.h"
 #include "AlsaWriteHook.h"
+#include "DeviceTestSupport.h"
 #include "FaultFixture.h"
 #include "ProcessProbes.h"
 #include "RingAudio.h"

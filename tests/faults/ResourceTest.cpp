@@ -7,7 +7,7 @@
 #include <QPixmapCache>
 #include <QTimer>
 
-#include "AlsaTestSupport.h"
+#include "DeviceTestSupport.h"
 #include "FaultFixture.h"
 #include "ProcessProbes.h"
 #include "VarnelFormSetup.h"

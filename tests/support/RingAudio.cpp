@@ -8,14 +8,14 @@ namespace {
 // The engine has no wave format before a device opens; a frame is as many whole samples as the mode has channels.
 uint32_t FrameBytes(const TPCMFormat& Mode) { return static_cast<uint32_t>(Mode.Channels * Mode.Bits / 8); }
 
-using TRenderer = void (*)(const TVarnel&, void*, uint32_t, TRenderState&);
+using TRenderer = void (*)(const TTone&, void*, uint32_t, TRenderState&);
 
 // Whether the renderer, going on from State, gives the Bytes at Captured; Next is the state after the block.
-bool Renders(TRenderer Render, const TVarnel& Engine, const char* Captured, size_t Bytes, uint32_t BufferBytes,
+bool Renders(TRenderer Render, const TTone& Tone, const char* Captured, size_t Bytes, uint32_t BufferBytes,
              TRenderState State, TRenderState& Next)
 {
     std::vector<char> Block(BufferBytes);
-    Render(Engine, Block.data(), BufferBytes / FrameBytes(Engine.Mode()), State);
+    Render(Tone, Block.data(), BufferBytes / FrameBytes(Tone.Mode), State);
     Next = State;
     return std::equal(Captured, Captured + Bytes, Block.begin());
 }
@@ -35,7 +35,7 @@ TRingAudio::TRingAudio(const TVarnel& Source)
 std::vector<char> TRingAudio::Render(uint32_t Frames, TRenderState& State) const
 {
     std::vector<char> Bytes(Frames * FrameBytes(Engine.Mode()));
-    RenderSine(Engine, Bytes.data(), Frames, State);
+    RenderSine(Engine.Tone(), Bytes.data(), Frames, State);
     return Bytes;
 }
 
@@ -59,8 +59,8 @@ std::string ToneShape(const TVarnel& Engine, const std::vector<char>& Captured, 
     for (size_t At = From; At < Captured.size(); At += BufferBytes) {
         const size_t Bytes = std::min<size_t>(BufferBytes, Captured.size() - At);
         TRenderState AfterTone, AfterGlide;
-        const bool Tone = Renders(RenderSine, Engine, &Captured[At], Bytes, BufferBytes, State, AfterTone);
-        const bool Glide = Renders(RenderGlideOut, Engine, &Captured[At], Bytes, BufferBytes, State, AfterGlide);
+        const bool Tone = Renders(RenderSine, Engine.Tone(), &Captured[At], Bytes, BufferBytes, State, AfterTone);
+        const bool Glide = Renders(RenderGlideOut, Engine.Tone(), &Captured[At], Bytes, BufferBytes, State, AfterGlide);
         if (!Tone && !Glide)
             return Shape + '?';
         const bool Gliding = Glide && (!Tone || (!Shape.empty() && Shape.back() == 'G'));

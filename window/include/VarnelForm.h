@@ -23,8 +23,7 @@ class TMainForm;
 }
 
 // Text tables of the window, filled by LoadTextTables at program start.
-extern std::array<QString, 2> UnitWords;     // "Hz", "kHz"
-extern std::array<QString, 2> ChannelWords;  // indexed by channels - 1: "mono", "stereo"
+extern std::array<QString, 2> UnitWords;  // "Hz", "kHz"
 void LoadTextTables();
 
 // The executable's file name without folder, cut before its first ".", its first character a capital and
