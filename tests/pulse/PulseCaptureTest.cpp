@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "AlsaTestSupport.h"
+#include "DeviceTestSupport.h"
 #include "PulseDaemon.h"
 #include "PulseWaveOut.h"
 #include "RelayDriver.h"

@@ -2,7 +2,7 @@
 // goes.
 #include <gtest/gtest.h>
 
-#include "AlsaTestSupport.h"
+#include "DeviceTestSupport.h"
 #include "PulseDaemon.h"
 #include "PulseFormat.h"
 #include "PulseWaveOut.h"

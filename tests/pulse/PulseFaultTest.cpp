@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "AlsaTestSupport.h"
+#include "DeviceTestSupport.h"
 #include "ProcessProbes.h"
 #include "PulseDaemon.h"
 #include "PulseWaveOut.h"

@@ -4,7 +4,7 @@
 #include <deque>
 #include <thread>
 
-#include "AlsaTestSupport.h"
+#include "DeviceTestSupport.h"
 #include "PulseDaemon.h"
 #include "PulseWaveOut.h"
 #include "WaitUntil.h"

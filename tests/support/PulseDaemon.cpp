@@ -95,6 +95,17 @@ int TPulseDaemon::LoadNullSink(const TNullSink& Sink) const
     return Loaded.Status == 0 ? std::stoi(Loaded.Out) : -1;
 }
 
+bool TPulseDaemon::UnloadSink(const std::string& Name) const
+{
+    const std::string Listed = Pactl({"list", "sinks"}).Out;
+    const size_t Sink = Listed.find("Name: " + Name + "\n");
+    const std::string Owner = "Owner Module: ";
+    const size_t Module = Sink == std::string::npos ? Sink : Listed.find(Owner, Sink);
+    if (Module == std::string::npos)
+        return false;
+    return Pactl({"unload-module", std::to_string(std::stoi(Listed.substr(Module + Owner.size())))}).Status == 0;
+}
+
 int TPulseDaemon::FirstSinkInput() const
 {
     const TChildResult Listed = Pactl({"list", "short", "sink-inputs"});

@@ -43,6 +43,8 @@ public:
     TChildResult Pacmd(const std::vector<std::string>& Args) const;
     // Loads one more null sink; the index of its module, -1 when it failed.
     int LoadNullSink(const TNullSink& Sink) const;
+    // Unloads the module that made the sink; false when there is no such sink.
+    bool UnloadSink(const std::string& Name) const;
     // The index of the first stream playing on it, -1 when none.
     int FirstSinkInput() const;
 
