@@ -1,6 +1,9 @@
 // A playback stream on the sound server fed from the queued wave-out headers inside the server's write requests.
 #include "PulseStream.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -58,7 +61,7 @@ bool HasEnded(pa_stream_state_t State) { return !PA_STREAM_IS_GOOD(State); }
 
 TPulseStream::TPulseStream(const std::string& Server, const std::string& Sink, const pa_sample_spec& Spec,
                            const TNotifyTarget& Target)
-    : TWaveOutStream(Target), Spec(Spec), Connection(Server)
+    : TWaveOutStream(Target), Spec(Spec), Connection(Server), RefillBell(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     FOpenResult = Connect(Sink);
 }
@@ -66,22 +69,26 @@ TPulseStream::TPulseStream(const std::string& Server, const std::string& Sink, c
 // Stop order: no more callbacks, the stream leaves the server, then the connection closes and joins its loop.
 TPulseStream::~TPulseStream()
 {
-    TPulseConnection::TLock Held(Connection);
-    Closing = true;
-    if (Refill)
-        pa_threaded_mainloop_get_api(Connection.Loop())->defer_free(Refill);
-    if (Stream) {
-        pa_stream_set_state_callback(Stream, nullptr, nullptr);
-        pa_stream_set_write_callback(Stream, nullptr, nullptr);
-        pa_stream_set_underflow_callback(Stream, nullptr, nullptr);
-        pa_stream_disconnect(Stream);
-        pa_stream_unref(Stream);
+    {
+        TPulseConnection::TLock Held(Connection);
+        Closing = true;
+        if (Refill)
+            pa_threaded_mainloop_get_api(Connection.Loop())->io_free(Refill);
+        if (Stream) {
+            pa_stream_set_state_callback(Stream, nullptr, nullptr);
+            pa_stream_set_write_callback(Stream, nullptr, nullptr);
+            pa_stream_set_underflow_callback(Stream, nullptr, nullptr);
+            pa_stream_disconnect(Stream);
+            pa_stream_unref(Stream);
+        }
     }
+    if (RefillBell >= 0)
+        ::close(RefillBell);
 }
 
 MMRESULT TPulseStream::Connect(const std::string& Sink)
 {
-    if (!Connection.Ready())
+    if (!Connection.Ready() || RefillBell < 0)
         return MMSYSERR_ERROR;
     const auto Since = std::chrono::steady_clock::now();
     TPulseConnection::TLock Held(Connection);
@@ -104,15 +111,14 @@ MMRESULT TPulseStream::Connect(const std::string& Sink)
     if (!Connection.WaitLocked(Settled, Since) || pa_stream_get_state(Stream) != PA_STREAM_READY)
         return OpenErrorOf(pa_context_errno(Connection.Context()));
     pa_mainloop_api* Api = pa_threaded_mainloop_get_api(Connection.Loop());
-    Refill = Api->defer_new(Api, &TPulseStream::RefillDue, this);
-    Api->defer_enable(Refill, 0);
+    Refill = Api->io_new(Api, RefillBell, PA_IO_EVENT_INPUT, &TPulseStream::RefillDue, this);
     Playing = true;
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT TPulseStream::Queue(WAVEHDR& Header)
 {
-    TPulseConnection::TLock Held(Connection);
+    std::lock_guard Held(QueueLock);
     if (Lost)
         return MMSYSERR_ERROR;
     if (const MMRESULT Refused = AdmitHeader(Header))
@@ -122,7 +128,7 @@ MMRESULT TPulseStream::Queue(WAVEHDR& Header)
     // The server asked for more than there was: the loop writes it now. Inside a notification the loop is
     // writing already and comes to the new header by itself.
     if (Starved && !Connection.OnLoopThread())
-        pa_threaded_mainloop_get_api(Connection.Loop())->defer_enable(Refill, 1);
+        ::eventfd_write(RefillBell, 1);
     return MMSYSERR_NOERROR;
 }
 
@@ -132,7 +138,8 @@ MMRESULT TPulseStream::Reset()
         return MMSYSERR_ERROR;  // would hand back the header its caller is inside
     WAVEHDR* HandedBack;
     {
-        TPulseConnection::TLock Held(Connection);
+        TPulseConnection::TLock Held(Connection);  // after a notification in progress
+        std::lock_guard Queued(QueueLock);
         HandedBack = Head;
         Head = Tail = nullptr;
         HeadOffset = 0;
@@ -154,41 +161,62 @@ MMRESULT TPulseStream::PrepareClose()
     if (Connection.OnLoopThread())
         return MMSYSERR_ERROR;  // the loop cannot join itself
     TPulseConnection::TLock Held(Connection);
+    std::lock_guard Queued(QueueLock);
     return Head ? WAVERR_STILLPLAYING : MMSYSERR_NOERROR;
 }
 
 // On the loop thread: writes up to Wanted bytes from the queue, each header handed back once its last byte went.
+// Only this thread takes headers off the queue, and a reset waits for it, so Head stays while its bytes are copied.
 void TPulseStream::Fill(size_t Wanted)
 {
-    while (Wanted > 0 && Head && !Lost)
-        if (!WritePiece(Wanted))
+    while (Wanted > 0) {
+        WAVEHDR* Header;
+        uint32_t Offset;
+        {
+            std::lock_guard Held(QueueLock);
+            Starved = !Head && !Lost;  // a write from now on rings for the rest
+            if (!Head || Lost)
+                return;
+            Header = Head;
+            Offset = HeadOffset;
+        }
+        const size_t Before = Wanted;
+        if (!WritePiece(*Header, Offset, Wanted))
             return;  // the server refused it: the stream's end is reported by its state
-    Starved = Wanted > 0 && !Head;
+        if (WAVEHDR* Finished = Advance(Before - Wanted))
+            HandBack(*Finished);  // may queue again
+    }
 }
 
-// Writes what Wanted allows of the rest of Head straight into the server's memory; false when that failed.
-bool TPulseStream::WritePiece(size_t& Wanted)
+// Writes what Wanted allows of the rest of Header straight into the server's memory; false when that failed.
+bool TPulseStream::WritePiece(WAVEHDR& Header, uint32_t Offset, size_t& Wanted)
 {
-    WAVEHDR& Header = *Head;
-    size_t Piece = std::min<size_t>(Wanted, Header.dwBufferLength - HeadOffset);
-    if (Piece > 0) {
-        void* Memory;
-        if (pa_stream_begin_write(Stream, &Memory, &Piece) < 0)
-            return false;
-        std::memcpy(Memory, Header.lpData + HeadOffset, Piece);
-        if (pa_stream_write(Stream, Memory, Piece, nullptr, 0, PA_SEEK_RELATIVE) < 0)
-            return false;
-        HeadOffset += static_cast<uint32_t>(Piece);
-        Wanted -= Piece;
-    }
-    if (HeadOffset == Header.dwBufferLength) {
-        Head = Header.lpNext;
-        if (!Head)
-            Tail = nullptr;
-        HeadOffset = 0;
-        HandBack(Header);  // may queue again; Head is the next header already
-    }
+    size_t Piece = std::min<size_t>(Wanted, Header.dwBufferLength - Offset);
+    if (Piece == 0)
+        return true;
+    void* Memory;
+    if (pa_stream_begin_write(Stream, &Memory, &Piece) < 0)
+        return false;
+    std::memcpy(Memory, Header.lpData + Offset, Piece);
+    if (pa_stream_write(Stream, Memory, Piece, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        return false;
+    Wanted -= Piece;
     return true;
+}
+
+// Moves past Written bytes of Head; Head itself, taken off the queue, once its last byte went.
+WAVEHDR* TPulseStream::Advance(size_t Written)
+{
+    std::lock_guard Held(QueueLock);
+    HeadOffset += static_cast<uint32_t>(Written);
+    WAVEHDR* Finished = Head;
+    if (HeadOffset < Finished->dwBufferLength)
+        return nullptr;
+    Head = Finished->lpNext;
+    if (!Head)
+        Tail = nullptr;
+    HeadOffset = 0;
+    return Finished;
 }
 
 void TPulseStream::HandBack(WAVEHDR& Header)
@@ -200,7 +228,10 @@ void TPulseStream::HandBack(WAVEHDR& Header)
 // The stream takes no more: the engine hears it once; what is queued stays for the reset to hand back.
 void TPulseStream::ReportLoss()
 {
-    Lost = true;
+    {
+        std::lock_guard Held(QueueLock);
+        Lost = true;
+    }
     Notify(WOM_DEVICELOST);
 }
 
@@ -209,9 +240,10 @@ void TPulseStream::WriteRequested(pa_stream*, size_t Bytes, void* Self)
     static_cast<TPulseStream*>(Self)->Fill(Bytes);
 }
 
-void TPulseStream::RefillDue(pa_mainloop_api* Api, pa_defer_event* Event, void* Self)
+void TPulseStream::RefillDue(pa_mainloop_api*, pa_io_event*, int Descriptor, pa_io_event_flags_t, void* Self)
 {
-    Api->defer_enable(Event, 0);
+    eventfd_t Rings;
+    ::eventfd_read(Descriptor, &Rings);
     auto& This = *static_cast<TPulseStream*>(Self);
     This.Fill(pa_stream_writable_size(This.Stream));
 }

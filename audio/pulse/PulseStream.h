@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "PulseConnection.h"
@@ -10,7 +11,8 @@
 
 // One open device: a connection of its own and one playback stream on it. Headers are linked through lpNext, so
 // queueing allocates nothing. Every notification comes from the connection's loop thread, but a reset's, which
-// come on the thread that resets. The loop's lock guards the queue.
+// come on the thread that resets. A write never waits for the loop's lock, which is held through every
+// notification: a caller may hold a lock of its own across a write that its notification routine also takes.
 class TPulseStream final : public TWaveOutStream {
 public:
     // Sink: a sink's name, which the stream keeps to (the server ends it when the sink goes), or empty for the
@@ -30,28 +32,35 @@ public:
 private:
     MMRESULT Connect(const std::string& Sink);
     void Fill(size_t Wanted);
-    bool WritePiece(size_t& Wanted);
+    bool WritePiece(WAVEHDR& Header, uint32_t Offset, size_t& Wanted);
+    WAVEHDR* Advance(size_t Written);
     void HandBack(WAVEHDR& Header);
     void ReportLoss();
 
     static void WriteRequested(pa_stream* Stream, size_t Bytes, void* Self);
-    static void RefillDue(pa_mainloop_api* Api, pa_defer_event* Event, void* Self);
+    static void RefillDue(pa_mainloop_api* Api, pa_io_event* Event, int Descriptor, pa_io_event_flags_t, void* Self);
     static void StateChanged(pa_stream* Stream, void* Self);
     static void Underflowed(pa_stream* Stream, void* Self);
 
     const pa_sample_spec Spec;
     TPulseConnection Connection;
     pa_stream* Stream = nullptr;
-    pa_defer_event* Refill = nullptr;  // the loop fills a starved stream once a header came from another thread
+    // An eventfd that a write from another thread rings when the server asked for more than was queued; the loop
+    // then fills the stream.
+    const int RefillBell;
+    pa_io_event* Refill = nullptr;
     MMRESULT FOpenResult = MMSYSERR_ERROR;
 
-    // Under the loop's lock.
+    // Under QueueLock; the loop thread alone takes a header's bytes and hands it back, outside it.
+    std::mutex QueueLock;
     WAVEHDR* Head = nullptr;  // the header being written, then those behind it
     WAVEHDR* Tail = nullptr;
     uint32_t HeadOffset = 0;  // bytes of Head already written to the server
     bool Starved = false;     // the server asked for more than was queued
-    bool Playing = false;     // the stream started: its end from now on is a loss
     bool Lost = false;        // the server ended the stream or went away: no more
+
+    // Under the loop's lock.
+    bool Playing = false;  // the stream started: its end from now on is a loss
     bool Closing = false;
 
     std::atomic<uint64_t> UnderrunCount{0};
