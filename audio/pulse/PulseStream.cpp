@@ -101,7 +101,9 @@ MMRESULT TPulseStream::Connect(const std::string& Sink)
     pa_stream_set_underflow_callback(Stream, &TPulseStream::Underflowed, this);
     const pa_buffer_attr Attributes = AttributesFor(Spec);
     // A chosen sink is kept to: should it go, the stream ends rather than play on somewhere else.
-    const auto Flags = Sink.empty() ? PA_STREAM_NOFLAGS : PA_STREAM_DONT_MOVE;
+    // The target counts what the sink renders ahead too, so that the server as a whole holds no more than it.
+    const auto Flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | (Sink.empty() ? 0 : PA_STREAM_DONT_MOVE));
     if (pa_stream_connect_playback(Stream, Sink.empty() ? nullptr : Sink.c_str(), &Attributes, Flags, nullptr, nullptr)
         < 0)
         return OpenErrorOf(pa_context_errno(Connection.Context()));
