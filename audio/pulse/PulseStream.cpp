@@ -17,12 +17,12 @@ namespace {
 constexpr pa_usec_t TargetMicroseconds = 50000;
 
 // The server asks for data once the stream lacks at least the minimum request; each ask wakes the loop thread, and
-// so does each release of the shared memory a write went out in. The server's own sink latency follows from the
-// target and the minimum request, and a sink that renders in longer steps asks less often. Measured with
-// bench_pulse at 48 kHz 16-bit stereo with a 50 ms target on a float null sink, whole process, 15 s windows, three
-// runs each under a load of about 5 on two cores: a quarter of the target (12.5 ms) costs 54-71 wake-ups a second
-// and 0.39-0.48 % of a core, half 78-84 and 0.43-0.58 %, three quarters 72-81 and 0.47-0.54 %. A quarter also
-// leaves the most audio in the server when it asks (37.5 ms), against underruns on a busy machine.
+// so does each release of the shared memory a write went out in. Measured with bench_pulse at 48 kHz 16-bit stereo,
+// whole process, 15 s windows, on a float null sink of a server with a real-time audio thread, under a load of about
+// 4 on two cores: with the 50 ms target counting the sink's lead (as the contract needs), a quarter of the target
+// (12.5 ms) costs 80 wake-ups a second and 0.72 % of a core, half 60-93 and 0.62-0.68 %; with the target for the
+// stream's buffer alone (the sink about 20 ms ahead of it) a quarter cost 40 and 0.48 %. A quarter leaves the most
+// audio in the server when it asks, against underruns on a busy machine: none in these runs.
 constexpr uint32_t MinimumRequestShare = 4;  // the minimum request is the target over this
 
 // Target, minimum request and prebuffer (the target: the stream starts, and starts again after an underrun, once
