@@ -162,11 +162,15 @@ int Play(const TToneOptions& Tone)
                         ExitFailed);
     SetMode(Engine, Mode);
     const TStopSignal Stop;
+    // A device lost while playing (unplugged, its stream ended by the sound server) ends the wait at once.
+    Engine.SetOutputLostReport([&Stop] { Stop.Raise(); });
     Engine.SetActive(true);
     if (!Engine.Active())
         return Complain("'" + Device.Name + "' did not start playing", ExitFailed);
     Stop.Wait(Tone.Duration);
     Engine.SetActive(false);  // glides out
+    if (Engine.OutputLost())
+        return Complain("'" + Device.Name + "' was lost while playing", ExitFailed);
     return ExitDone;
 }
 

@@ -79,4 +79,6 @@ bool TStopSignal::Wait(std::optional<double> Seconds) const
     return true;
 }
 
+void TStopSignal::Raise() const { OnSignal(0); }
+
 const std::atomic<bool>& TStopSignal::Flag() const { return Raised; }

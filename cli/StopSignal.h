@@ -15,6 +15,8 @@ public:
 
     // Sleeps until a signal came or Seconds passed (only a signal ends it without a value); true on a signal.
     bool Wait(std::optional<double> Seconds) const;
+    // Ends a Wait from any thread as a signal would: the output failed for good.
+    void Raise() const;
     // Set from the signal handler, for loops that look between steps.
     const std::atomic<bool>& Flag() const;
 

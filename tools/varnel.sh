@@ -11,10 +11,12 @@ cd "$(dirname "$0")/.."
 # alsa-utils: aplay, the peer that the ALSA tests check the modes played without conversion against;
 # clang-format: the format check of the sources;
 # lintian, man-db: the package test runs lintian on the Debian package and formats the manual page with warnings on;
-# libsndfile1-dev: a second reader of the rendered WAV files in the command-line tests, one that knows speaker masks.
+# libsndfile1-dev: a second reader of the rendered WAV files in the command-line tests, one that knows speaker masks;
+# libpulse-dev: the sound-server back end; pulseaudio: the private daemon its tests start and stop themselves;
+# pulseaudio-utils: pactl, pacmd and parec, with which those tests change the server and record a sink's monitor.
 Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev sox alsa-utils
-          clang-format lintian man-db libsndfile1-dev)
+          clang-format lintian man-db libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils)
 
 InstallMissing() {
     local missing=()
@@ -109,11 +111,12 @@ AddressStage() {
 
 # The window stays out: Qt's own threads are not built for the thread sanitizer.
 ThreadStage() {
-    BuildTargets build-tsan "varnel_audio_tests varnel_engine_tests varnel_alsa_tests" \
+    BuildTargets build-tsan "varnel_audio_tests varnel_engine_tests varnel_alsa_tests varnel_pulse_tests" \
         -DVARNEL_SANITIZE=thread -DVARNEL_WINDOW=OFF -DVARNEL_BENCH=OFF
     RunTests build-tsan/tests/audio
     RunTests build-tsan/tests/engine
     RunTests build-tsan/tests/alsa
+    RunTests build-tsan/tests/pulse
 }
 
 FuzzStage() {
@@ -129,7 +132,7 @@ TestAll() {
     RunStage "build and tests" PlainStage
     SanitizerEnvironment
     RunStage "address and undefined-behaviour sanitizers: build and tests" AddressStage
-    RunStage "thread sanitizer: audio seam, engine and ALSA tests" ThreadStage
+    RunStage "thread sanitizer: audio seam, engine, ALSA and sound-server tests" ThreadStage
     RunStage "fuzz: build, then each program for $FuzzSeconds s" FuzzStage
     echo
     echo "All stages passed in $((SECONDS - started)) s."

@@ -302,7 +302,7 @@ void TMainForm::FillDevicesBox(const std::string& Wanted)
     for (int32_t Index = 0; Index < Count; ++Index) {
         Engine->SelectDevice(Index);
         Names.push_back(Engine->DeviceName());
-        ui->DevicesBox->AddItem(QString::fromStdString(Engine->DeviceName()));
+        ui->DevicesBox->AddItem(QString::fromStdString(Engine->DeviceLabel()));
         ui->DevicesBox->SetItemHint(Index, QString::fromStdString(Engine->DeviceDescription()));
     }
     ui->DevicesBox->SetItemIndex(WantedDeviceIndex(Names, Wanted));

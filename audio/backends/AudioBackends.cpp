@@ -8,21 +8,45 @@
 #include <sstream>
 
 #include "AlsaWaveOut.h"
+#include "PulseWaveOut.h"
 #include "WaveOutRegistry.h"
 
 namespace {
 
-// A back end by name; Make returns null when it is not present (its system does not answer).
+// A back end by name; Make returns null when it is not present (its system does not answer). It is told which back
+// ends are present before it.
 struct TBackendKind {
     const char* Name;
-    std::function<std::unique_ptr<TWaveOutDriver>()> Make;
+    std::function<std::unique_ptr<TWaveOutDriver>(const std::vector<std::string>& Before)> Make;
 };
 
-// In the order of the program's preference, which is also the order of the device list.
+bool Has(const std::vector<std::string>& Names, const std::string& Name)
+{
+    return std::find(Names.begin(), Names.end(), Name) != Names.end();
+}
+
+// A sound server that answers: its outputs, with none when it has none.
+std::unique_ptr<TWaveOutDriver> MakePulse(const std::vector<std::string>&)
+{
+    auto Pulse = std::make_unique<TPulseWaveOut>();
+    return Pulse->GetNumDevs() > 0 ? std::move(Pulse) : nullptr;
+}
+
+// ALSA's PCMs; with the sound server's own outputs listed, less those that only route into it.
+std::unique_ptr<TWaveOutDriver> MakeAlsa(const std::vector<std::string>& Before)
+{
+    if (Has(Before, "pulse"))
+        return std::make_unique<TAlsaWaveOut>(TAlsaWaveOut::TWithout{TPulseWaveOut::ServerRoutedAlsaPcms()});
+    return std::make_unique<TAlsaWaveOut>();
+}
+
+// In the order of the program's preference, which is also the order of the device list: the sound server's outputs
+// first, as the desktop's settings show them, then ALSA's.
 const std::vector<TBackendKind>& BackendKinds()
 {
     static const std::vector<TBackendKind> Kinds{
-        {"alsa", [] { return std::make_unique<TAlsaWaveOut>(); }},
+        {"pulse", MakePulse},
+        {"alsa", MakeAlsa},
     };
     return Kinds;
 }
@@ -71,7 +95,7 @@ TAudioBackends::TAudioBackends()
     for (const TBackendKind& Kind : BackendKinds()) {
         if (std::find(Chosen.begin(), Chosen.end(), Kind.Name) == Chosen.end())
             continue;
-        if (auto Backend = Kind.Make()) {
+        if (auto Backend = Kind.Make(InUse)) {
             Present.push_back(std::move(Backend));
             InUse.push_back(Kind.Name);
         }

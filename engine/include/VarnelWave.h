@@ -43,6 +43,7 @@ public:
     // The selected device's whole name and its description; empty when they cannot be read.
     const std::string& DeviceName() const { return Device.Name; }
     const std::string& DeviceDescription() const { return Device.Description; }
+    const std::string& DeviceLabel() const { return Device.Label.empty() ? Device.Name : Device.Label; }
     void SetFrequency(double Hz);
     void SetLatency(double Seconds);
     void SetLevel(double dB);

@@ -19,9 +19,10 @@ struct TChoiceCase {
 };
 
 const TChoiceCase ChoiceCases[] = {
-    {"UnsetIsEveryBackEnd", nullptr, {"alsa"}, {}},
-    {"EmptyIsEveryBackEnd", "", {"alsa"}, {}},
+    {"UnsetIsEveryBackEnd", nullptr, {"pulse", "alsa"}, {}},
+    {"EmptyIsEveryBackEnd", "", {"pulse", "alsa"}, {}},
     {"OneByName", "alsa", {"alsa"}, {}},
+    {"InTheProgramsOrder", "alsa,pulse", {"pulse", "alsa"}, {}},
     {"EmptyItemsIgnored", ",alsa,", {"alsa"}, {}},
     {"UnknownNamesReported", "alsa,jack", {"alsa"}, {"jack"}},
     {"OnlyUnknownIsNone", "oss", {}, {"oss"}},
@@ -67,7 +68,7 @@ TEST(AudioBackends, NoneChosenMeansNoDevicesAndEveryCallFails)
         EXPECT_EQ(waveOutGetNumDevs(), 0u);
     }
     const std::string Said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Said, "varnel: VARNEL_AUDIO names no audio back end 'oss' (known: alsa)\n");
+    EXPECT_EQ(Said, "varnel: VARNEL_AUDIO names no audio back end 'oss' (known: pulse, alsa)\n");
     EXPECT_EQ(waveOutGetNumDevs(), 0u) << "uninstalled with the back ends";
 }
 

@@ -132,11 +132,13 @@ struct WAVEHDR {
     DWORD_PTR reserved;
 };
 
-// Our own device record, beside the capabilities: the whole name, by which a device is shown, stored and found
-// again, and the system's description of it (empty when it has none).
+// Our own device record, beside the capabilities: the whole name, by which a device is stored and found again,
+// the system's description of it (empty when it has none), and the label a person is shown when it is not the name
+// (a sound server's sink by the name its desktop shows; empty: the name).
 struct TWaveOutDevice {
     std::string Name;
     std::string Description;
+    std::string Label = "";
 };
 
 // The longest prefix of Text that fits in MaxBytes bytes without splitting a UTF-8 character.

@@ -1,0 +1,15 @@
+// Wave formats as the sound server takes them, and a sink's format as a person reads it.
+#pragma once
+
+#include <pulse/sample.h>
+
+#include <optional>
+#include <string>
+
+#include "WaveOutDriverBase.h"
+
+// The server's sample spec for a checked PCM format: mono or stereo at a rate the server takes; nullopt otherwise.
+std::optional<pa_sample_spec> PulseSpecOf(const TPcmSpec& Spec);
+
+// "16-bit, 48 kHz, stereo", "32-bit float, 44.1 kHz, 6 channels": the format a sink runs at.
+std::string PulseSpecText(const pa_sample_spec& Spec);
