@@ -151,7 +151,8 @@ bool IsOwnOption(std::string_view Arg)
     return Arg.size() > 2 && Arg.substr(0, 2) == "--" && FindSpec(NameOf(Arg));
 }
 
-// The spec of Arg, or why there is none; a second use of an option is refused, not taken over the first.
+// What Arg names among the options, or why it names none; a second use of an option is refused, not taken over
+// the first.
 std::variant<const TOptionSpec*, std::string> SpecOf(std::string_view Arg, std::vector<std::string_view>& Given)
 {
     if (Arg.size() < 3 || Arg.substr(0, 2) != "--")

@@ -8,7 +8,8 @@
 
 #include "WaveOutDriverBase.h"
 
-// The server's sample spec for a checked PCM format: mono or stereo at a rate the server takes; nullopt otherwise.
+// The server's sample format (pa_sample_spec) for a checked PCM format: mono or stereo at a rate the server takes;
+// nullopt otherwise.
 std::optional<pa_sample_spec> PulseSpecOf(const TPcmSpec& Spec);
 
 // "16-bit, 48 kHz, stereo", "32-bit float, 44.1 kHz, 6 channels": the format a sink runs at.
