@@ -135,7 +135,13 @@ TMainForm::TMainForm(std::string SettingsPath, QWidget* Parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+// The children outlive this destructor: as they go, focus moves and their signals must no longer reach a window
+// that is half destroyed.
+TMainForm::~TMainForm()
+{
+    for (QObject* Child : findChildren<QObject*>())
+        Child->disconnect(this);
+}
 
 void TMainForm::ConnectHandlers()
 {
