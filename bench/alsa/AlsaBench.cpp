@@ -43,17 +43,6 @@ void ReportCost(benchmark::State& State, const TProcessCost& Cost)
     State.counters["wakeups_per_s"] = Cost.WakeupsPerSecond;
 }
 
-// What process Pid (0: this one) costs over the window; nullopt when a reading failed.
-std::optional<TProcessCost> MeasureWindow(pid_t Pid)
-{
-    const auto Before = ReadProcessCount(Pid);
-    std::this_thread::sleep_for(Window());
-    const auto After = ReadProcessCount(Pid);
-    if (!Before || !After)
-        return std::nullopt;
-    return CostBetween(*Before, *After);
-}
-
 // Every hinted PCM is opened once; the program does this at start.
 void BM_ListDevices(benchmark::State& State)
 {
@@ -95,7 +84,7 @@ void BM_PlayTone(benchmark::State& State, TPCMFormat Mode)
             State.SkipWithError("the PCM did not open");
         std::this_thread::sleep_for(WarmUp);
         for (auto _ : State) {
-            const auto Cost = MeasureWindow(0);
+            const auto Cost = CostOver(0, Window());
             if (!Cost) {
                 State.SkipWithError("/proc could not be read");
                 break;
@@ -119,7 +108,7 @@ void BM_PeerPlaysTone(benchmark::State& State, std::vector<std::string> Command,
     TPeerProcess Peer(Command, Environment);
     std::this_thread::sleep_for(WarmUp);
     for (auto _ : State) {
-        const auto Cost = Peer.Running() ? MeasureWindow(Peer.Pid()) : std::nullopt;
+        const auto Cost = Peer.Running() ? CostOver(Peer.Pid(), Window()) : std::nullopt;
         if (!Cost || !Peer.Running()) {
             State.SkipWithError("the peer did not play for the whole window");
             break;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 extern char** environ;
 
@@ -121,4 +122,14 @@ bool TPeerProcess::Running()
         return false;
     Reaped = ::waitpid(Child, nullptr, WNOHANG) == Child;
     return !Reaped;
+}
+
+std::optional<TProcessCost> CostOver(pid_t Pid, std::chrono::duration<double> Window)
+{
+    const auto Before = ReadProcessCount(Pid);
+    std::this_thread::sleep_for(Window);
+    const auto After = ReadProcessCount(Pid);
+    if (!Before || !After)
+        return std::nullopt;
+    return CostBetween(*Before, *After);
 }

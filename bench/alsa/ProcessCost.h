@@ -25,6 +25,8 @@ struct TProcessCost {
 // Reads the counters of Pid (0: this process); nullopt when the process is gone.
 std::optional<TProcessCount> ReadProcessCount(pid_t Pid = 0);
 TProcessCost CostBetween(const TProcessCount& Before, const TProcessCount& After);
+// What Pid (0: this process) costs over a window of wall time from now; nullopt when a reading failed.
+std::optional<TProcessCost> CostOver(pid_t Pid, std::chrono::duration<double> Window);
 
 // Another program running beside the benchmark, its output discarded; ended and reaped on destruction.
 class TPeerProcess {

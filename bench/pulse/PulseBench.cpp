@@ -54,16 +54,6 @@ void ReportCost(benchmark::State& State, const TProcessCost& Cost)
     State.counters["wakeups_per_s"] = Cost.WakeupsPerSecond;
 }
 
-std::optional<TProcessCost> MeasureWindow(pid_t Pid)
-{
-    const auto Before = ReadProcessCount(Pid);
-    std::this_thread::sleep_for(Window());
-    const auto After = ReadProcessCount(Pid);
-    if (!Before || !After)
-        return std::nullopt;
-    return CostBetween(*Before, *After);
-}
-
 // The engine with its default ring (50 ms buffers) on the first device of Driver, playing Mode.
 class TPlaying {
 public:
@@ -96,7 +86,7 @@ void BM_PlayTone(benchmark::State& State, TPCMFormat Mode)
         State.SkipWithError("the stream did not open");
     std::this_thread::sleep_for(WarmUp);
     for (auto _ : State) {
-        const auto Cost = MeasureWindow(0);
+        const auto Cost = CostOver(0, Window());
         if (!Cost) {
             State.SkipWithError("/proc could not be read");
             break;
@@ -120,7 +110,7 @@ void BM_PlayToneAlsaDefault(benchmark::State& State)
         State.SkipWithError("ALSA's default did not open");
     std::this_thread::sleep_for(WarmUp);
     for (auto _ : State)
-        if (const auto Cost = MeasureWindow(0))
+        if (const auto Cost = CostOver(0, Window()))
             ReportCost(State, *Cost);
     State.counters["underruns"] = static_cast<double>(Driver.Xruns(Playing.Engine.WaveOut()));
 }
@@ -133,7 +123,7 @@ void BM_PeerPlaysTone(benchmark::State& State, std::vector<std::string> Command,
     TPeerProcess Peer(Command, Environment);
     std::this_thread::sleep_for(WarmUp);
     for (auto _ : State) {
-        const auto Cost = Peer.Running() ? MeasureWindow(Peer.Pid()) : std::nullopt;
+        const auto Cost = Peer.Running() ? CostOver(Peer.Pid(), Window()) : std::nullopt;
         if (!Cost || !Peer.Running()) {
             State.SkipWithError("the peer did not play for the whole window");
             break;
