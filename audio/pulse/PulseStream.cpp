@@ -12,26 +12,12 @@
 
 namespace {
 
-// The server holds at most 50 ms of the stream (its target length), the shortest engine buffer, so that a
-// re-rendered buffer is heard from the next engine buffer on, whatever the latency.
-constexpr pa_usec_t TargetMicroseconds = 50000;
-
-// The server asks for data once the stream lacks at least the minimum request; each ask wakes the loop thread, and
-// so does each release of the shared memory a write went out in. Measured with bench_pulse at 48 kHz 16-bit stereo,
-// whole process, 15 s windows, on a float null sink of a server with a real-time audio thread, under a load of about
-// 4 on two cores: with the 50 ms target counting the sink's lead (as the contract needs), a quarter of the target
-// (12.5 ms) costs 80 wake-ups a second and 0.72 % of a core, half 60-93 and 0.62-0.68 %; with the target for the
-// stream's buffer alone (the sink about 20 ms ahead of it) a quarter cost 40 and 0.48 %. A quarter leaves the most
-// audio in the server when it asks, against underruns on a busy machine: none in these runs.
-constexpr uint32_t MinimumRequestShare = 4;  // the minimum request is the target over this
-
-// Target, minimum request and prebuffer (the target: the stream starts, and starts again after an underrun, once
-// full); the server's own maximum.
+// Target and minimum request; the server's own maximum and prebuffer (the target less a minimum request: the stream
+// starts, and starts again after an underrun, once that much came).
 pa_buffer_attr AttributesFor(const pa_sample_spec& Spec)
 {
-    const auto Target = static_cast<uint32_t>(pa_usec_to_bytes(TargetMicroseconds, &Spec));
-    const auto MinimumRequest =
-        static_cast<uint32_t>(pa_usec_to_bytes(TargetMicroseconds / MinimumRequestShare, &Spec));
+    const auto Target = static_cast<uint32_t>(pa_usec_to_bytes(PulseBuffer::Target.count(), &Spec));
+    const auto MinimumRequest = static_cast<uint32_t>(pa_usec_to_bytes(PulseBuffer::MinimumRequest.count(), &Spec));
     return {static_cast<uint32_t>(-1), Target, static_cast<uint32_t>(-1), MinimumRequest, static_cast<uint32_t>(-1)};
 }
 
@@ -101,9 +87,7 @@ MMRESULT TPulseStream::Connect(const std::string& Sink)
     pa_stream_set_underflow_callback(Stream, &TPulseStream::Underflowed, this);
     const pa_buffer_attr Attributes = AttributesFor(Spec);
     // A chosen sink is kept to: should it go, the stream ends rather than play on somewhere else.
-    // The target counts what the sink renders ahead too, so that the server as a whole holds no more than it.
-    const auto Flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | (Sink.empty() ? 0 : PA_STREAM_DONT_MOVE));
+    const auto Flags = Sink.empty() ? PA_STREAM_NOFLAGS : PA_STREAM_DONT_MOVE;
     if (pa_stream_connect_playback(Stream, Sink.empty() ? nullptr : Sink.c_str(), &Attributes, Flags, nullptr, nullptr)
         < 0)
         return OpenErrorOf(pa_context_errno(Connection.Context()));
@@ -127,6 +111,7 @@ MMRESULT TPulseStream::Queue(WAVEHDR& Header)
         return Refused;
     (Tail ? Tail->lpNext : Head) = &Header;
     Tail = &Header;
+    QueuedBytes += Header.dwBufferLength;
     // The server asked for more than there was: the loop writes it now. Inside a notification the loop is
     // writing already and comes to the new header by itself.
     if (Starved && !Connection.OnLoopThread())
@@ -145,16 +130,13 @@ MMRESULT TPulseStream::Reset()
         HandedBack = Head;
         Head = Tail = nullptr;
         HeadOffset = 0;
+        QueuedBytes = 0;
         // What the server holds goes too; it asks for a whole target again, and starts once that came.
         if (!Lost)
             if (pa_operation* Flush = pa_stream_flush(Stream, nullptr, nullptr))
                 pa_operation_unref(Flush);
     }
-    while (HandedBack) {
-        WAVEHDR* Next = HandedBack->lpNext;
-        HandBack(*HandedBack);
-        HandedBack = Next;
-    }
+    HandBackAll(HandedBack);
     return MMSYSERR_NOERROR;
 }
 
@@ -168,42 +150,58 @@ MMRESULT TPulseStream::PrepareClose()
 }
 
 // On the loop thread: writes up to Wanted bytes from the queue, each header handed back once its last byte went.
-// Only this thread takes headers off the queue, and a reset waits for it, so Head stays while its bytes are copied.
+// What one request asks for goes in one block of the server's memory, whatever headers it comes from: the server
+// tells of every block once it played it, and one block a request keeps that to the request's own wake-up.
 void TPulseStream::Fill(size_t Wanted)
 {
     while (Wanted > 0) {
+        size_t Block = std::min(Wanted, Unwritten());
+        void* Memory;
+        if (Block == 0 || pa_stream_begin_write(Stream, &Memory, &Block) < 0)
+            return;
+        WAVEHDR* Finished = CopyQueued(static_cast<char*>(Memory), Block);
+        const bool Written = pa_stream_write(Stream, Memory, Block, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+        HandBackAll(Finished);  // may queue again
+        if (!Written)
+            return;  // the server refused it: the stream's end is reported by its state
+        Wanted -= Block;
+    }
+}
+
+// Bytes queued and not yet written; none left means a write from now on rings for more.
+size_t TPulseStream::Unwritten()
+{
+    std::lock_guard Held(QueueLock);
+    const size_t Bytes = Lost ? 0 : QueuedBytes;
+    Starved = Bytes == 0 && !Lost;
+    return Bytes;
+}
+
+// Copies the next Bytes of the queue to Memory; returns the headers whose last byte went, taken off the queue and
+// linked in queue order. Only this thread takes headers off the queue, and a reset waits for it, so Head stays
+// while its bytes are copied outside the lock.
+WAVEHDR* TPulseStream::CopyQueued(char* Memory, size_t Bytes)
+{
+    WAVEHDR* Finished = nullptr;
+    WAVEHDR** FinishedTail = &Finished;
+    while (Bytes > 0) {
         WAVEHDR* Header;
         uint32_t Offset;
         {
             std::lock_guard Held(QueueLock);
-            Starved = !Head && !Lost;  // a write from now on rings for the rest
-            if (!Head || Lost)
-                return;
             Header = Head;
             Offset = HeadOffset;
         }
-        const size_t Before = Wanted;
-        if (!WritePiece(*Header, Offset, Wanted))
-            return;  // the server refused it: the stream's end is reported by its state
-        if (WAVEHDR* Finished = Advance(Before - Wanted))
-            HandBack(*Finished);  // may queue again
+        const size_t Piece = std::min<size_t>(Bytes, Header->dwBufferLength - Offset);
+        std::memcpy(Memory, Header->lpData + Offset, Piece);
+        Memory += Piece;
+        Bytes -= Piece;
+        if (WAVEHDR* Done = Advance(Piece)) {
+            *FinishedTail = Done;
+            FinishedTail = &Done->lpNext;
+        }
     }
-}
-
-// Writes what Wanted allows of the rest of Header straight into the server's memory; false when that failed.
-bool TPulseStream::WritePiece(WAVEHDR& Header, uint32_t Offset, size_t& Wanted)
-{
-    size_t Piece = std::min<size_t>(Wanted, Header.dwBufferLength - Offset);
-    if (Piece == 0)
-        return true;
-    void* Memory;
-    if (pa_stream_begin_write(Stream, &Memory, &Piece) < 0)
-        return false;
-    std::memcpy(Memory, Header.lpData + Offset, Piece);
-    if (pa_stream_write(Stream, Memory, Piece, nullptr, 0, PA_SEEK_RELATIVE) < 0)
-        return false;
-    Wanted -= Piece;
-    return true;
+    return Finished;
 }
 
 // Moves past Written bytes of Head; Head itself, taken off the queue, once its last byte went.
@@ -211,14 +209,25 @@ WAVEHDR* TPulseStream::Advance(size_t Written)
 {
     std::lock_guard Held(QueueLock);
     HeadOffset += static_cast<uint32_t>(Written);
+    QueuedBytes -= Written;
     WAVEHDR* Finished = Head;
     if (HeadOffset < Finished->dwBufferLength)
         return nullptr;
     Head = Finished->lpNext;
     if (!Head)
         Tail = nullptr;
+    Finished->lpNext = nullptr;
     HeadOffset = 0;
     return Finished;
+}
+
+void TPulseStream::HandBackAll(WAVEHDR* Chain)
+{
+    while (Chain) {
+        WAVEHDR* Next = Chain->lpNext;
+        HandBack(*Chain);
+        Chain = Next;
+    }
 }
 
 void TPulseStream::HandBack(WAVEHDR& Header)

@@ -2,12 +2,33 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
 #include "PulseConnection.h"
 #include "WaveOutDriverBase.h"
+
+// The stream's buffer in the server. The server asks for data once the stream lacks at least the minimum request,
+// and asks its output for a latency of the target less two minimum requests: the lead it renders ahead of the
+// stream (its rule for a stream that leaves the output's latency to it).
+namespace PulseBuffer {
+// At most 50 ms, the shortest engine buffer, so that a re-rendered buffer is heard from the next engine buffer on,
+// whatever the latency.
+constexpr std::chrono::microseconds Target{50000};
+// The output takes data once per lead, and each take is one request, one wake-up of the loop thread. Measured with
+// bench_pulse at 48 kHz 16-bit stereo on a private server's float null sink, 10 s windows: this choice costs 0.34 %
+// of a core and 41 wake-ups a second (40 to 63 from one start to the next, as the server's notes of played memory
+// fall in a request's wake-up or beside it), the server 159; a level step reaches the monitor 130 ms later on
+// average (longest 156), through ALSA's `default` 137 (159). Counting the lead inside the 50 ms instead
+// (PA_STREAM_ADJUST_LATENCY; a lead of 12.5 ms) cost 80 wake-ups a second here and 320 in the server, for a step
+// heard 113 ms later; with a 25 ms request as well the server's output ran at its shortest latency, 1950 wake-ups
+// a second and a fifth of a core in the server. A quarter also bounds the wake-ups on an output that takes small
+// pieces often.
+constexpr std::chrono::microseconds MinimumRequest = Target / 4;
+constexpr std::chrono::microseconds OutputLead = Target - 2 * MinimumRequest;
+}  // namespace PulseBuffer
 
 // One open device: a connection of its own and one playback stream on it. Headers are linked through lpNext, so
 // queueing allocates nothing. Every notification comes from the connection's loop thread, but a reset's, which
@@ -32,9 +53,11 @@ public:
 private:
     MMRESULT Connect(const std::string& Sink);
     void Fill(size_t Wanted);
-    bool WritePiece(WAVEHDR& Header, uint32_t Offset, size_t& Wanted);
+    size_t Unwritten();
+    WAVEHDR* CopyQueued(char* Memory, size_t Bytes);
     WAVEHDR* Advance(size_t Written);
     void HandBack(WAVEHDR& Header);
+    void HandBackAll(WAVEHDR* Chain);
     void ReportLoss();
 
     static void WriteRequested(pa_stream* Stream, size_t Bytes, void* Self);
@@ -56,6 +79,7 @@ private:
     WAVEHDR* Head = nullptr;  // the header being written, then those behind it
     WAVEHDR* Tail = nullptr;
     uint32_t HeadOffset = 0;  // bytes of Head already written to the server
+    size_t QueuedBytes = 0;   // from HeadOffset to the end of Tail
     bool Starved = false;     // the server asked for more than was queued
     bool Lost = false;        // the server ended the stream or went away: no more
 

@@ -126,10 +126,19 @@ bool TPeerProcess::Running()
 
 std::optional<TProcessCost> CostOver(pid_t Pid, std::chrono::duration<double> Window)
 {
-    const auto Before = ReadProcessCount(Pid);
+    return CostsOver({Pid}, Window).front();
+}
+
+std::vector<std::optional<TProcessCost>> CostsOver(const std::vector<pid_t>& Pids, std::chrono::duration<double> Window)
+{
+    std::vector<std::optional<TProcessCount>> Before;
+    for (const pid_t Pid : Pids)
+        Before.push_back(ReadProcessCount(Pid));
     std::this_thread::sleep_for(Window);
-    const auto After = ReadProcessCount(Pid);
-    if (!Before || !After)
-        return std::nullopt;
-    return CostBetween(*Before, *After);
+    std::vector<std::optional<TProcessCost>> Costs;
+    for (size_t I = 0; I < Pids.size(); ++I) {
+        const auto After = ReadProcessCount(Pids[I]);
+        Costs.push_back(Before[I] && After ? std::optional(CostBetween(*Before[I], *After)) : std::nullopt);
+    }
+    return Costs;
 }

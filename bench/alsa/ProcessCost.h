@@ -27,6 +27,9 @@ std::optional<TProcessCount> ReadProcessCount(pid_t Pid = 0);
 TProcessCost CostBetween(const TProcessCount& Before, const TProcessCount& After);
 // What Pid (0: this process) costs over a window of wall time from now; nullopt when a reading failed.
 std::optional<TProcessCost> CostOver(pid_t Pid, std::chrono::duration<double> Window);
+// What each of Pids costs over one and the same window; nullopt for a process whose readings failed.
+std::vector<std::optional<TProcessCost>> CostsOver(const std::vector<pid_t>& Pids,
+                                                   std::chrono::duration<double> Window);
 
 // Another program running beside the benchmark, its output discarded; ended and reaped on destruction.
 class TPeerProcess {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "PulseDaemon.h"
+#include "PulseStream.h"
 #include "PulseWaveOut.h"
 #include "WaveOutConformance.h"
 
@@ -34,6 +35,7 @@ const TConformanceTarget Targets[] = {
      .MakeDriver = FreshDriver,
      .Mode = {16, 48000, 2},
      .HeardOnAClock = true,  // the server's null sink plays on the server's clock
+     .OutputLead = PulseBuffer::OutputLead,
      .LostDevice = LostDevice,
      .Lose = [](TWaveOutDriver&) { Daemon().UnloadSink(Lost.Name); },
      .Comer = Comer.Name,

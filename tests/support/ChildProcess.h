@@ -26,6 +26,7 @@ public:
     TChildProcess& operator=(const TChildProcess&) = delete;
 
     void Signal(int Number) const;
+    pid_t ProcessId() const { return Pid; }
     // Reads its output to the end and waits for it to end.
     TChildResult Wait();
 

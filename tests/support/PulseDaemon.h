@@ -36,6 +36,8 @@ public:
     // Ends it as a signal from the desktop would, and waits for it to go.
     void Stop();
     bool Answers() const;
+    // Its process while it runs, -1 when stopped.
+    pid_t ProcessId() const { return Process ? Process->ProcessId() : -1; }
 
     // pactl on this daemon: "unload-module 5", "set-default-sink NAME", …
     TChildResult Pactl(const std::vector<std::string>& Args) const;

@@ -32,6 +32,9 @@ struct TConformanceTarget {
     // it underruns whenever the processor is late, and its stream then rightly starts afresh; what it holds is
     // checked where its buffer is set up instead (the ALSA stream's sizes).
     bool HeardOnAClock;
+    // How far the device's output renders ahead of what the driver holds by a choice of its own: a sound server's
+    // output latency. Zero for a device whose driver holds everything not yet heard.
+    std::chrono::microseconds OutputLead{0};
     // A device the test can make lost while it plays, and how: Lose runs once headers are queued on it (nothing
     // for a device that fails by itself).
     uint32_t LostDevice;
@@ -367,8 +370,8 @@ TEST_P(WaveOutConformance, LostDeviceIsToldOnceAndTheResetHandsBackWhatIsQueued)
 }
 
 // A header comes back once its audio is in the device, and the device holds at most one engine buffer of audio
-// beyond the headers not yet handed back: the k-th header (from 0) cannot come back before k engine buffers were
-// heard. A loaded machine only makes the headers come back later.
+// beyond the headers not yet handed back (and the output's own lead): the k-th header (from 0) cannot come back
+// before k engine buffers were heard. A loaded machine only makes the headers come back later.
 TEST_P(WaveOutConformance, HoldsAtMostOneEngineBufferOfAudioHandedBack)
 {
     constexpr size_t Count = 6;
@@ -383,7 +386,8 @@ TEST_P(WaveOutConformance, HoldsAtMostOneEngineBufferOfAudioHandedBack)
     ASSERT_TRUE(Log.WaitFor(WOM_DONE, Count));
     const auto Done = Log.Of(WOM_DONE);
     for (size_t K = 0; K < Count; ++K)
-        EXPECT_GE(Done[K].Time - Start, static_cast<int>(K) * EngineBuffer - Rounding) << "header " << K;
+        EXPECT_GE(Done[K].Time - Start, static_cast<int>(K) * EngineBuffer - GetParam().OutputLead - Rounding)
+            << "header " << K;
 }
 
 // A rescan finds a device that came and loses one that went, while an open device plays on.

@@ -9,7 +9,9 @@
 //   thread, after a successful open and close; every driver sends them (TWaveOutDriverBase does).
 // - What a driver holds. A header is handed back once its audio is in the device; of headers already handed back
 //   the device holds at most one header's length of audio not yet heard, and never more than 50 ms (the shortest
-//   engine buffer), so a header re-rendered before the device reaches it is heard from the next buffer on.
+//   engine buffer), so a header re-rendered before the device reaches it is heard from the next buffer on. A sound
+//   server's output renders ahead of a stream by a latency of its own choosing; that lead comes on top, and a
+//   driver asks the server to keep it within half the held bound (25 ms).
 // - Reset hands every queued header back with WOM_DONE, in queue order, on the calling thread and before it
 //   returns, once a notification in progress has ended; it returns within a bounded time even when the device
 //   hangs. Every header a Write accepted comes back exactly once, played or by a reset.
