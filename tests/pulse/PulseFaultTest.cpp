@@ -1,9 +1,11 @@
 // The engine on the sound server when the server takes the stream away: a mixer kills it, its sink goes, the
-// server stops. Each is a lost device, once, with no thread left spinning; Power works again afterwards.
+// server stops. Each is a lost device, once, with no thread left spinning and nothing left behind; Power works
+// again afterwards.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "DeviceTestSupport.h"
@@ -144,5 +146,65 @@ TEST_F(PulseFaultTest, ServerStoppedAndStartedAgain)
     ASSERT_TRUE(Daemon.Start());
     ExpectPlaysAgainOn("default");
 }
+
+// Each fault met again and again, from Power to the loss and the stop, leaves the process as the first rounds left
+// it: no heap kept, no thread, no open file (libpulse keeps nothing per connection once it is gone).
+struct TRepeatedFault {
+    const char* Name;
+    std::string Device;  // played on
+    std::function<void(TPulseDaemon&)> Prepare;
+    std::function<void(TPulseDaemon&)> Inflict;
+};
+
+class PulseRepeatedFaultTest : public PulseFaultTest, public testing::WithParamInterface<TRepeatedFault> {
+protected:
+    void Round()
+    {
+        GetParam().Prepare(Daemon);
+        PlayOn(GetParam().Device);
+        GetParam().Inflict(Daemon);
+        ASSERT_TRUE(WaitUntil([this] { return Engine.OutputLost(); }));
+        Engine.SetActive(false);
+    }
+
+    struct TUse {
+        size_t Heap;
+        size_t Threads;
+        size_t Files;
+    };
+    static TUse Use() { return {HeapInUse(), ThreadCount(), OpenFileCount()}; }
+};
+
+TEST_P(PulseRepeatedFaultTest, LeavesNothingBehind)
+{
+    constexpr int Rounds = 5;
+    constexpr size_t HeapSlack = 8 * 1024;  // bytes
+    ASSERT_NO_FATAL_FAILURE(Round());
+    ASSERT_NO_FATAL_FAILURE(Round());
+    const TUse Before = Use();
+    for (int Run = 0; Run < Rounds; ++Run)
+        ASSERT_NO_FATAL_FAILURE(Round());
+    const TUse After = Use();
+    EXPECT_LE(After.Heap, Before.Heap + HeapSlack);
+    EXPECT_EQ(After.Threads, Before.Threads);
+    EXPECT_EQ(After.Files, Before.Files);
+    EXPECT_EQ(LossReports.load(), Rounds + 2);
+}
+
+const TRepeatedFault RepeatedFaults[] = {
+    {"StreamKilled", "default", [](TPulseDaemon&) {},
+     [](TPulseDaemon& Daemon) {
+         Daemon.Pacmd({"kill-sink-input", std::to_string(Daemon.FirstSinkInput())});
+     }},
+    {"SinkUnloaded", Spare.Name, [](TPulseDaemon& Daemon) { Daemon.LoadNullSink(Spare); },
+     [](TPulseDaemon& Daemon) { Daemon.UnloadSink(Spare.Name); }},
+    {"ServerRestarted", "default", [](TPulseDaemon&) {},
+     [](TPulseDaemon& Daemon) {
+         Daemon.Stop();
+         Daemon.Start();
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, PulseRepeatedFaultTest, testing::ValuesIn(RepeatedFaults),
+                         [](const testing::TestParamInfo<TRepeatedFault>& Info) { return Info.param.Name; });
 
 }  // namespace
