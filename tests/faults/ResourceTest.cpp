@@ -10,42 +10,21 @@
 #include "DeviceTestSupport.h"
 #include "FaultFixture.h"
 #include "ProcessProbes.h"
+#include "RepeatedRounds.h"
 #include "VarnelFormSetup.h"
 
 namespace {
 
 constexpr int Rounds = 100;
-// Heap that may come and go between two measurements without a leak (allocator and toolkit bookkeeping, under
-// 1 KiB here); a leak of 80 bytes a cycle passes it, one leaked ring (10 buffers of 9600 bytes) by far.
-constexpr size_t HeapSlack = 8 * 1024;  // bytes
-
-struct TResourceUse {
-    size_t Heap;
-    size_t Threads;
-    size_t Files;
-};
 
 // The style keeps pixmaps of what it painted, up to a limit; a state first painted in a later round (when the loop
-// happens to run) is no leak, so the cache is emptied before each measurement.
+// happens to run) is no leak, so the cache is emptied before each measurement. The window keeps one backdrop image
+// of the art and its labels, made in full once the labels have shown every text a round shows them: the first two
+// rounds make it.
 TResourceUse ResourceUse()
 {
     QPixmapCache::clear();
-    return {HeapInUse(), ThreadCount(), OpenFileCount()};
-}
-
-// Two rounds first, to fill whatever the first runs cache (the window keeps one backdrop image of the art and its
-// labels, made in full once the labels have shown every text a round shows them); then Rounds more change nothing.
-void ExpectRoundsLeaveNothing(const std::function<void()>& Round)
-{
-    ASSERT_NO_FATAL_FAILURE(Round());
-    ASSERT_NO_FATAL_FAILURE(Round());
-    const TResourceUse Before = ResourceUse();
-    for (int Run = 0; Run < Rounds; ++Run)
-        ASSERT_NO_FATAL_FAILURE(Round());
-    const TResourceUse After = ResourceUse();
-    EXPECT_LE(After.Heap, Before.Heap + HeapSlack);
-    EXPECT_EQ(After.Threads, Before.Threads);
-    EXPECT_EQ(After.Files, Before.Files);
+    return ResourceUseNow();
 }
 
 struct TCycleDevice {
@@ -113,10 +92,12 @@ protected:
 
 TEST_P(PowerCycles, LeaveHeapThreadsAndFilesAsTheyWere)
 {
-    ExpectRoundsLeaveNothing([this] {
-        Cycle();
-        Form->repaint();
-    });
+    ExpectRoundsLeaveNothing(
+        [this] {
+            Cycle();
+            Form->repaint();
+        },
+        Rounds, ResourceUse);
     ExpectRingMemory(false);
 }
 
@@ -153,10 +134,12 @@ protected:
 // Each round ends with the window painted, as a user sees it.
 TEST_P(LostDevices, LeaveHeapThreadsAndFilesAsTheyWere)
 {
-    ExpectRoundsLeaveNothing([this] {
-        Loss();
-        Form->repaint();
-    });
+    ExpectRoundsLeaveNothing(
+        [this] {
+            Loss();
+            Form->repaint();
+        },
+        Rounds, ResourceUse);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LostDevices,
@@ -220,7 +203,7 @@ TEST_F(SetupOpenings, LeaveHeapThreadsAndFilesAsTheyWere)
     for (int Run = 0; Run < Rounds; ++Run)
         ASSERT_NO_FATAL_FAILURE(OpenAndClose());
     const TResourceUse After = ResourceUse();
-    EXPECT_LE(After.Heap, Before.Heap + Toolkit + HeapSlack);
+    EXPECT_LE(After.Heap, Before.Heap + Toolkit + RoundsHeapSlack);
     EXPECT_EQ(After.Threads, Before.Threads);
     EXPECT_EQ(After.Files, Before.Files);
     EXPECT_EQ(Form->findChildren<TSetupForm*>().size(), 1);

@@ -13,6 +13,7 @@
 #include "PulseDaemon.h"
 #include "PulseWaveOut.h"
 #include "RelayDriver.h"
+#include "RepeatedRounds.h"
 #include "SimWaveOut.h"
 #include "VarnelWave.h"
 #include "WaitUntil.h"
@@ -166,28 +167,12 @@ protected:
         ASSERT_TRUE(WaitUntil([this] { return Engine.OutputLost(); }));
         Engine.SetActive(false);
     }
-
-    struct TUse {
-        size_t Heap;
-        size_t Threads;
-        size_t Files;
-    };
-    static TUse Use() { return {HeapInUse(), ThreadCount(), OpenFileCount()}; }
 };
 
 TEST_P(PulseRepeatedFaultTest, LeavesNothingBehind)
 {
     constexpr int Rounds = 5;
-    constexpr size_t HeapSlack = 8 * 1024;  // bytes
-    ASSERT_NO_FATAL_FAILURE(Round());
-    ASSERT_NO_FATAL_FAILURE(Round());
-    const TUse Before = Use();
-    for (int Run = 0; Run < Rounds; ++Run)
-        ASSERT_NO_FATAL_FAILURE(Round());
-    const TUse After = Use();
-    EXPECT_LE(After.Heap, Before.Heap + HeapSlack);
-    EXPECT_EQ(After.Threads, Before.Threads);
-    EXPECT_EQ(After.Files, Before.Files);
+    ExpectRoundsLeaveNothing([this] { Round(); }, Rounds);
     EXPECT_EQ(LossReports.load(), Rounds + 2);
 }
 
