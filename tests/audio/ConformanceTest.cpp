@@ -1,5 +1,7 @@
 // The contract's conformance suite on the simulated device, alone and behind the registry of back ends.
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "SimWaveOut.h"
 #include "WaveOutConformance.h"
@@ -40,23 +42,23 @@ TSimWaveOut& SimOf(TWaveOutDriver& Driver)
     return Sim ? *Sim : *RegisteredSim;
 }
 
+// Either way device 0 is the simulated device, which the test loses and changes the same way.
+TConformanceTarget OverSim(const char* Name, std::function<std::unique_ptr<TWaveOutDriver>()> Make)
+{
+    return {
+        .Name = Name,
+        .MakeDriver = std::move(Make),
+        .Mode = Mode,
+        .HeardOnAClock = true,
+        .LostDevice = 0,
+        .Lose = [](TWaveOutDriver& Driver) { SimOf(Driver).LoseDevice(); },
+        .Comer = Comer,
+        .SetComerPresent = [](TWaveOutDriver& Driver, bool Present) { SimOf(Driver).ChangeDevices(Devices(Present)); }};
+}
+
 const TConformanceTarget Targets[] = {
-    {.Name = "Simulated",
-     .MakeDriver = [] { return std::unique_ptr<TWaveOutDriver>(MakeSim()); },
-     .Mode = Mode,
-     .HeardOnAClock = true,
-     .LostDevice = 0,
-     .Lose = [](TWaveOutDriver& Driver) { SimOf(Driver).LoseDevice(); },
-     .Comer = Comer,
-     .SetComerPresent = [](TWaveOutDriver& Driver, bool Present) { SimOf(Driver).ChangeDevices(Devices(Present)); }},
-    {.Name = "RegistryOverTwoBackEnds",
-     .MakeDriver = MakeRegistry,
-     .Mode = Mode,
-     .HeardOnAClock = true,
-     .LostDevice = 0,
-     .Lose = [](TWaveOutDriver& Driver) { SimOf(Driver).LoseDevice(); },
-     .Comer = Comer,
-     .SetComerPresent = [](TWaveOutDriver& Driver, bool Present) { SimOf(Driver).ChangeDevices(Devices(Present)); }},
+    OverSim("Simulated", [] { return std::unique_ptr<TWaveOutDriver>(MakeSim()); }),
+    OverSim("RegistryOverTwoBackEnds", MakeRegistry),
 };
 
 }  // namespace

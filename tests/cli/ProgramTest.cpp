@@ -152,14 +152,6 @@ testing::AssertionResult IsWav(const std::vector<char>& File, const TPCMFormat& 
 // The program, linked into a folder of its own so that the settings file beside it is the test's.
 class ProgramTest : public testing::Test {
 protected:
-    ProgramTest()
-    {
-        std::error_code Error;
-        std::filesystem::create_hard_link(VARNEL_PROGRAM, Program, Error);
-        if (Error)
-            std::filesystem::copy_file(VARNEL_PROGRAM, Program);
-    }
-
     // The program, or another that starts it, such as a shell.
     TChildResult Run(const std::vector<std::string>& Args, TChildOptions Options = {},
                      const std::string& Starter = "") const
@@ -180,7 +172,7 @@ protected:
 
     TTempDir Dir;
     TTempDir Out;  // where files are written
-    const std::filesystem::path Program = Dir.File("varnel");
+    const std::filesystem::path Program = Dir.Place(VARNEL_PROGRAM, "varnel");
 };
 
 std::string LayoutName(const TPCMFormat& Mode)

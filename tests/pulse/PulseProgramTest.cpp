@@ -17,14 +17,6 @@ const TNullSink Headset{"varnel_headset", "USB Headset"};
 // daemon; only the sound-server back end, so that the host's ALSA configuration plays no part.
 class PulseProgramTest : public testing::Test {
 protected:
-    PulseProgramTest()
-    {
-        std::error_code Error;
-        std::filesystem::create_hard_link(VARNEL_PROGRAM, Program, Error);
-        if (Error)
-            std::filesystem::copy_file(VARNEL_PROGRAM, Program);
-    }
-
     TChildOptions Options() const
     {
         TChildOptions Options{Daemon.ClientEnvironment()};
@@ -33,7 +25,7 @@ protected:
     }
 
     TTempDir Dir;
-    const std::filesystem::path Program = Dir.File("varnel");
+    const std::filesystem::path Program = Dir.Place(VARNEL_PROGRAM, "varnel");
     TPulseDaemon Daemon{{Main, Headset}};
 };
 

@@ -17,3 +17,13 @@ TTempDir::~TTempDir()
     std::error_code Ignored;
     std::filesystem::remove_all(FPath, Ignored);
 }
+
+std::filesystem::path TTempDir::Place(const std::filesystem::path& Original, const std::string& Name) const
+{
+    const std::filesystem::path Placed = File(Name);
+    std::error_code Error;
+    std::filesystem::create_hard_link(Original, Placed, Error);
+    if (Error)
+        std::filesystem::copy_file(Original, Placed);
+    return Placed;
+}

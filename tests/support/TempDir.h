@@ -13,6 +13,9 @@ public:
 
     const std::filesystem::path& Path() const { return FPath; }
     std::filesystem::path File(const std::string& Name) const { return FPath / Name; }
+    // Places Original in the directory under Name, a hard link where the file system allows one (a program run from
+    // here then keeps its settings file here); returns its path.
+    std::filesystem::path Place(const std::filesystem::path& Original, const std::string& Name) const;
 
 private:
     std::filesystem::path FPath;
