@@ -17,6 +17,7 @@
 #include "MonitorWatch.h"
 #include "ProcessCost.h"
 #include "PulseDaemon.h"
+#include "PulseStream.h"
 #include "PulseWaveOut.h"
 #include "VarnelWave.h"
 
@@ -206,7 +207,7 @@ void BM_ChangeDelay(benchmark::State& State, bool ThroughAlsa)
 }
 
 // Peers and the ALSA path run by hand only (VARNEL_BENCH_PEERS=1): Debian's sox and alsa-utils, which CI does not
-// install, and ALSA's pulse plugin (libasound2-plugins).
+// install, and ALSA's pulse plugin (libasound2-plugins). Last the floor: a bare stream with Varnel's buffer.
 bool RegisterByHand()
 {
     constexpr int PeerTurns = 5;
@@ -229,6 +230,13 @@ bool RegisterByHand()
         "BM_PeerPlaysTone/speaker_test", BM_PeerPlaysTone,
         std::vector<std::string>{"speaker-test", "-t", "sine", "-f", "1000", "-D", "default", "-c", "2", "-r", "48000"},
         std::vector<std::string>{})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(PeerTurns);
+    benchmark::RegisterBenchmark("BM_PeerPlaysTone/floor_client", BM_PeerPlaysTone,
+                                 std::vector<std::string>{VARNEL_FLOOR_CLIENT,
+                                                          std::to_string(PulseBuffer::Target.count()),
+                                                          std::to_string(PulseBuffer::MinimumRequest.count())},
+                                 std::vector<std::string>{})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(PeerTurns);
     for (const bool ThroughAlsa : {false, true})
