@@ -25,8 +25,8 @@ constexpr std::chrono::microseconds Target{50000};
 // (PA_STREAM_ADJUST_LATENCY; a lead of 12.5 ms) cost 80 wake-ups a second here and 320 in the server, for a step
 // heard 113 ms later; with a 25 ms request as well the server's output ran at its shortest latency, 1950 wake-ups
 // a second and a fifth of a core in the server. A quarter also bounds the wake-ups on an output that takes small
-// pieces often. Later, with a bare stream of the same buffer beside it (bench_pulse_floor): 0.31 % and 40 a
-// second against the bare stream's 0.45 % and 55, medians of five turns 1.11 of its CPU; what is left is the
+// pieces often. Later, with a bare stream of the same buffer beside it (bench_pulse_floor): 0.31 to 0.38 % and 40
+// a second, 1.07 to 1.18 of the bare stream's CPU over four runs (medians of five turns); what is left is the
 // protocol's. A longer lead would wake less but be heard later: 30 ms (a 10 ms request) made a step 137 to 140 ms
 // late, no sooner than through ALSA's `default` (135 to 138) in the same runs.
 constexpr std::chrono::microseconds MinimumRequest = Target / 4;
