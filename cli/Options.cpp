@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "FreqScale.h"
+#include "ModeList.h"
 #include "NumText.h"
 #include "VarnelWave.h"
 

@@ -1,11 +1,11 @@
-// PCM modes: parsing and printing the mode list, wave format descriptors and the device mode search.
-#include "FmtPCM.h"
+// The mode-list text: parsing and printing the list of modes.
+#include "ModeList.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -210,52 +210,4 @@ std::string PCMFormatsToStr(const TPCMFormats& Formats, char DecimalSeparator)
         Text += Entry;
     }
     return Text;
-}
-
-void MakeWaveFormat(WAVEFORMATEXTENSIBLE& Format, const TPCMFormat& Mode, uint32_t ChannelMask)
-{
-    const bool Extensible = Mode.Channels > 2 || Mode.Bits > 16;
-    const auto BlockAlign = static_cast<uint16_t>(Mode.Channels * Mode.Bits / 8);
-    std::memset(&Format, 0, sizeof(Format));
-    Format.Format.wFormatTag = Extensible ? WAVE_FORMAT_EXTENSIBLE : WAVE_FORMAT_PCM;
-    Format.Format.nChannels = static_cast<uint16_t>(Mode.Channels);
-    Format.Format.nSamplesPerSec = static_cast<uint32_t>(Mode.Rate);
-    Format.Format.nAvgBytesPerSec = static_cast<uint32_t>(Mode.Rate) * BlockAlign;
-    Format.Format.nBlockAlign = BlockAlign;
-    Format.Format.wBitsPerSample = static_cast<uint16_t>(Mode.Bits);
-    Format.Format.cbSize = Extensible ? 22 : 0;
-    Format.Samples.wValidBitsPerSample = static_cast<uint16_t>(Mode.Bits);
-    Format.dwChannelMask = ChannelMask;
-    Format.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
-}
-
-int FormatCapsBit(const TPCMFormat& Mode)
-{
-    if (Mode.Rate <= 0 || Mode.Bits <= 0 || Mode.Channels <= 0)
-        return -1;
-    return StandardFormatBit(static_cast<uint32_t>(Mode.Rate), static_cast<uint32_t>(Mode.Bits),
-                             static_cast<uint32_t>(Mode.Channels));
-}
-
-bool IsFormatSupported(uint32_t DeviceID, const TPCMFormat& Mode)
-{
-    WAVEFORMATEXTENSIBLE Format;
-    MakeWaveFormat(Format, Mode, 0);
-    return waveOutOpen(nullptr, DeviceID, &Format.Format, 0, 0, WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT)
-           == MMSYSERR_NOERROR;
-}
-
-bool FindDeviceFormat(uint32_t DeviceID, const TPCMFormats& Formats, TPCMFormat& Found)
-{
-    WAVEOUTCAPSA Caps{};
-    const uint32_t Mask = waveOutGetDevCapsA(DeviceID, &Caps, sizeof(Caps)) == MMSYSERR_NOERROR ? Caps.dwFormats : 0;
-    for (const TPCMFormat& Mode : Formats) {
-        const int Bit = FormatCapsBit(Mode);
-        const bool Listed = Bit >= 0 && (Mask >> Bit & 1u) != 0;
-        if (Listed || IsFormatSupported(DeviceID, Mode)) {
-            Found = Mode;
-            return true;
-        }
-    }
-    return false;
 }
