@@ -1,45 +1,9 @@
-// The command line's options: GNU-style long options read into a command and the tone options it takes.
+// The start choice: what the program does with its arguments, the command line, the window or a refusal.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
-
-#include "FmtPCM.h"
-
-enum class TCommand { None, ListDevices, Play, Render, Help, Version };
-
-// What the command line gives; each value unset falls back to the settings file.
-struct TToneOptions {
-    std::optional<std::string> Device;
-    std::optional<double> Frequency;        // Hz; a note name is turned into its frequency
-    std::optional<double> Level;            // dB, both channels
-    std::optional<double> Level0;           // dB, channel 0 (left)
-    std::optional<double> Level1;           // dB, channel 1 (right)
-    std::optional<double> PhaseDifference;  // degrees, right ahead of left
-    std::optional<TPCMFormat> Mode;
-    std::optional<double> Latency;   // ms, one buffer
-    std::optional<double> Duration;  // s
-};
-
-struct TOptions {
-    TCommand Command = TCommand::None;
-    std::string RenderFile;  // "-" is standard output
-    TToneOptions Tone;
-};
-
-// One line that names the option and what it accepts, without the program's name.
-struct TUsageError {
-    std::string Message;
-};
-
-// Args without the program's name. "--name VALUE" and "--name=VALUE"; "-h" is "--help"; each option at most once.
-std::variant<TOptions, TUsageError> ParseOptions(const std::vector<std::string_view>& Args);
-
-// Pulls the values into the ranges the window's controls keep to; one line per value that moved, saying so.
-std::vector<std::string> ClampToneOptions(TToneOptions& Tone);
 
 enum class TStartKind { CommandLine, Window, Refused };
 
@@ -59,11 +23,6 @@ struct TDisplayEnvironment {
 
 TDisplayEnvironment ProcessDisplayEnvironment();
 
-// The command line when any argument is one of the options above (or "-h"); else the window, whose arguments may
+// The command line when any argument is one of its options (or "-h"); else the window, whose arguments may
 // only be the toolkit's own ("-style windows", "-platform offscreen", each once) and which needs a display.
 TStartChoice ChooseStart(const std::vector<std::string_view>& Args, const TDisplayEnvironment& Environment);
-
-// The mode in the mode-list syntax, as the settings file writes it: "24/96", "16/44.1 m".
-std::string ModeEntry(const TPCMFormat& Mode);
-
-std::string UsageText();
