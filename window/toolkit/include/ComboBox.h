@@ -7,6 +7,9 @@
 // Drop-down list without typing. Select fires only when the user picks an item; code that sets the item
 // index reports nothing. Adding items never selects one. DropDown fires as the list is about to open, by mouse
 // or keyboard; items changed then are the ones it shows.
+// Qt's signals behind it: Select is QComboBox::activated (the user's pick, never currentIndexChanged, which code
+// would fire too); DropDown is showPopup, which has no signal in Qt. Unlike a QComboBox: the first item added to
+// an empty list is not selected, nothing can be typed, and SetItemHeight sizes every item of the open list.
 class TComboBox : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(int itemHeight READ ItemHeight WRITE SetItemHeight)

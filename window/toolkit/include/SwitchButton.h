@@ -5,6 +5,8 @@
 
 // Push button that switches something on and off. It looks like any push button; assistive technology hears it
 // as a toggle, checked while On.
+// Qt's signals behind it: QAbstractButton::clicked, used as it is. Unlike a checkable QPushButton: On never draws
+// the button pressed, and only assistive technology hears the state (a toggle, with toggle and press actions).
 class TSwitchButton : public QPushButton {
     Q_OBJECT
 
