@@ -278,8 +278,8 @@ TEST_F(LayoutTest, ControlsSitWhereTheFormPutsThem)
         {"EditSweepFrom", {264, 246, 65, 21}},
         {"EditSweepTo", {380, 246, 65, 21}},
         {"EditSweepLength", {518, 246, 41, 21}},
-        {"SweepLawBox", {264, 274, 89, 21}},
-        {"SweepRepeatBox", {392, 274, 97, 21}},
+        {"SweepLawBox", {264, 274, 105, 21}},
+        {"SweepRepeatBox", {416, 274, 105, 21}},
     };
     Open();
     EXPECT_EQ(Form->size(), QSize(646, 312));
