@@ -706,10 +706,7 @@ void TMainForm::ApplySignal(const TSignal& Signal)
 {
     const bool WasSweeping = Sweeping();
     Engine->SetSignal(Signal);
-    {
-        const TUpdatingGuard Guard(Updating);
-        ui->LabelSweepPlays->SetCaption(SweepPlaysText(SweepLength(Engine->Signal().Sweep), LocaleDecimalSeparator()));
-    }
+    ui->LabelSweepPlays->SetCaption(SweepPlaysText(SweepLength(Engine->Signal().Sweep), LocaleDecimalSeparator()));
     ShowSignalGroup();
     UpdateFollowing();
     if (WasSweeping && !Sweeping())
