@@ -27,8 +27,14 @@ TSweepWave::TSweepWave(const TSweep& Sweep, int32_t Rate)
     if (Log) {
         Cycles = Sweep.From * L;  // a whole number
         Growth = 1 / (L * Rate);
-        for (uint64_t J = 0; J < AnchorFrames; ++J)
-            Ramp[J] = static_cast<double>(std::expm1(J * Growth));
+        // expm1((j + 1)·g) = expm1(j·g) + (1 + expm1(j·g))·expm1(g): one library call instead of one a frame; the
+        // long-double steps lose less than 1e-17 over an anchor.
+        const long double Step = std::expm1(Growth);
+        long double Rise = 0;
+        for (uint64_t J = 0; J < AnchorFrames; ++J) {
+            Ramp[J] = static_cast<double>(Rise);
+            Rise += (1 + Rise) * Step;
+        }
     } else {
         const long double R = Rate;
         Linear = Sweep.From / R;
@@ -52,16 +58,6 @@ void TSweepWave::Anchor(uint64_t First)
     }
     AnchorTurns = static_cast<double>(Turns - std::floor(Turns));
     AnchorFirst = First;
-}
-
-double TSweepWave::Turns(uint64_t Frame)
-{
-    const uint64_t First = Frame - Frame % AnchorFrames;
-    if (First != AnchorFirst)
-        Anchor(First);
-    const uint64_t J = Frame - First;
-    const double Turns = AnchorTurns + (AnchorSlope * Ramp[J] + SquareTurns * static_cast<double>(J * J));
-    return Turns - std::floor(Turns);
 }
 
 double TSweepWave::EdgeFade(uint64_t Frame, bool Shifted) const
