@@ -8,10 +8,14 @@ namespace {
 
 constexpr double HalfPi = 1.5707963267948966;
 
-// A fade over the cycle of Frequency at Rate: at least two frames, at most half the pass.
-uint64_t CycleFrames(double Frequency, int32_t Rate, uint64_t Frames)
+// A fade over one cycle of Frequency, and never shorter than this: over one cycle of 20 kHz a fade would be a few
+// frames, abrupt enough to splash across the spectrum (60 dB below the sweep, seen on a spectrogram).
+constexpr double ShortestFade = 0.01;  // s
+
+// A fade's frames at Rate: one cycle of Frequency or ShortestFade, the longer; at most half the pass.
+uint64_t FadeFrames(double Frequency, int32_t Rate, uint64_t Frames)
 {
-    const double Cycle = std::nearbyint(Rate / std::abs(Frequency));
+    const double Cycle = std::nearbyint(std::max(Rate / std::abs(Frequency), Rate * ShortestFade));
     const uint64_t Wanted = std::isfinite(Cycle) && Cycle > 2 ? static_cast<uint64_t>(Cycle) : 2;
     return std::max<uint64_t>(1, std::min(Wanted, Frames / 2));
 }
@@ -19,8 +23,8 @@ uint64_t CycleFrames(double Frequency, int32_t Rate, uint64_t Frames)
 }  // namespace
 
 TSweepWave::TSweepWave(const TSweep& Sweep, int32_t Rate)
-    : Sweep(Sweep), Rate(Rate), FFrames(SweepFrames(Sweep, Rate)), FadeInFrames(CycleFrames(Sweep.From, Rate, FFrames)),
-      FadeOutFrames(CycleFrames(Sweep.To, Rate, FFrames))
+    : Sweep(Sweep), Rate(Rate), FFrames(SweepFrames(Sweep, Rate)), FadeInFrames(FadeFrames(Sweep.From, Rate, FFrames)),
+      FadeOutFrames(FadeFrames(Sweep.To, Rate, FFrames))
 {
     const long double L = SyncLogRate(Sweep);
     Log = L != 0;

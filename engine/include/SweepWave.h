@@ -33,9 +33,10 @@ public:
         return AnchorTurns + (AnchorSlope * Ramp[J] + SquareTurns * static_cast<double>(J * J));
     }
 
-    // The gain of the fades at Frame, from 0 to 1: a raised cosine to 0 over the last cycle of the end frequency,
-    // since the last phase is not a whole turn; and over the first cycle of the start frequency for a channel whose
-    // phase is shifted, which starts away from zero. Elsewhere 1: an unshifted pass starts at phase 0 by itself.
+    // The gain of the fades at Frame, from 0 to 1: a raised cosine to 0 over the last cycle of the end frequency or
+    // 10 ms, the longer, since the last phase is not a whole turn; and over the first cycle of the start frequency
+    // or 10 ms for a channel whose phase is shifted, which starts away from zero. Elsewhere 1: an unshifted pass
+    // starts at phase 0 by itself.
     double Fade(uint64_t Frame, bool Shifted) const
     {
         if (Frame >= FadeInFrames && Frame + FadeOutFrames < FFrames)

@@ -63,7 +63,8 @@ public:
         L = std::nearbyint(F1 * Sweep.Seconds / std::log(Ratio)) / F1;
         const long double Length = Sweep.Law == TSweepLaw::Log ? L * std::log(Ratio) : Sweep.Seconds;
         Frames = static_cast<uint64_t>(std::nearbyint(Length * Rate));
-        FadeOut = std::clamp<uint64_t>(static_cast<uint64_t>(std::nearbyint(Rate / Sweep.To)), 2, Frames / 2);
+        const long double Fade = std::max(static_cast<long double>(Rate) / Sweep.To, Rate * 0.01L);
+        FadeOut = std::clamp<uint64_t>(static_cast<uint64_t>(std::nearbyint(Fade)), 2, Frames / 2);
         FullScale = std::exp2(static_cast<long double>(Bits - 1)) - 1;
     }
 
