@@ -80,6 +80,38 @@ std::optional<std::string> ApplyFrequency(TOptions& Options, std::string_view Va
     return std::nullopt;
 }
 
+// "F1:F2", each as --frequency takes it; the log law needs both above 0.
+std::optional<std::string> ApplySweep(TOptions& Options, std::string_view Value)
+{
+    const size_t Colon = Value.find(':');
+    if (Colon == std::string_view::npos)
+        return Quoted(Value) + " is not accepted";
+    TOptions From;
+    TOptions To;
+    if (ApplyFrequency(From, Value.substr(0, Colon)) || ApplyFrequency(To, Value.substr(Colon + 1))
+        || !(*From.Tone.Frequency > 0) || !(*To.Tone.Frequency > 0))
+        return Quoted(Value) + " is not accepted";
+    Options.Tone.SweepFrom = From.Tone.Frequency;
+    Options.Tone.SweepTo = To.Tone.Frequency;
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplySweepLaw(TOptions& Options, std::string_view Value)
+{
+    if (Value != "log" && Value != "linear")
+        return Quoted(Value) + " is not accepted";
+    Options.Tone.SweepLaw = Value == "log" ? TSweepLaw::Log : TSweepLaw::Linear;
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyInverse(TOptions& Options, std::string_view Value)
+{
+    if (Value.empty() || Value == "-")
+        return Quoted(Value) + " is not accepted";
+    Options.InverseFile = Value;
+    return std::nullopt;
+}
+
 std::optional<std::string> ApplyMode(TOptions& Options, std::string_view Value)
 {
     const auto Mode = ParseModeEntry(Value);
@@ -116,6 +148,10 @@ const std::vector<TOptionSpec>& OptionSpecs()
          ApplyMode},
         {"latency", "MS", "a number from 50 to 250, the length of one buffer", NumberInto(&TToneOptions::Latency)},
         {"duration", "SECONDS", "a number above 0", NumberInto(&TToneOptions::Duration, true)},
+        {"sweep", "F1:F2", "two frequencies above 0 as --frequency takes them, from and to, such as 20:20000 or A2:A6",
+         ApplySweep},
+        {"sweep-law", "LAW", "log (synchronized, for measurement) or linear", ApplySweepLaw},
+        {"inverse", "FILE", "a file name for the sweep's inverse filter, a 32-bit float mono WAV", ApplyInverse},
     };
     return Specs;
 }
@@ -187,6 +223,26 @@ std::optional<std::string> ParseOne(const std::vector<std::string_view>& Args, s
     return std::nullopt;
 }
 
+// A sweep's length is --duration; its law and inverse filter go with it, the inverse with --render only.
+std::optional<std::string> CheckSweep(const TOptions& Options)
+{
+    const TToneOptions& Tone = Options.Tone;
+    if (!Tone.SweepFrom) {
+        if (Tone.SweepLaw)
+            return "--sweep-law: only with --sweep F1:F2";
+        if (!Options.InverseFile.empty())
+            return "--inverse: only with --render and --sweep F1:F2";
+        return std::nullopt;
+    }
+    if (!Tone.Duration)
+        return "--sweep needs --duration SECONDS, the sweep's length";
+    if (Tone.Frequency)
+        return "--frequency: not together with --sweep";
+    if (!Options.InverseFile.empty() && Options.Command != TCommand::Render)
+        return "--inverse: only with --render and --sweep F1:F2";
+    return std::nullopt;
+}
+
 // Tone options belong to --play and --render; the list takes none of them.
 std::optional<std::string> CheckCombination(const TOptions& Options, const std::vector<std::string_view>& Args)
 {
@@ -199,7 +255,7 @@ std::optional<std::string> CheckCombination(const TOptions& Options, const std::
         return "--render needs --duration SECONDS, a number above 0";
     if (Options.Command == TCommand::ListDevices && Args.size() > 1)
         return "--list-devices takes no other option";
-    return std::nullopt;
+    return CheckSweep(Options);
 }
 
 // Keeps Value within [Min, Max]; a note for the user when it moved.
@@ -243,6 +299,8 @@ std::vector<std::string> ClampToneOptions(TToneOptions& Tone)
     std::vector<std::string> Notes;
     const auto Limit = [](long double Bound) { return static_cast<double>(Bound); };
     ClampInto(Tone.Frequency, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "frequency", Notes);
+    ClampInto(Tone.SweepFrom, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "sweep", Notes);
+    ClampInto(Tone.SweepTo, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "sweep", Notes);
     ClampInto(Tone.Level, Limit(LevelRange.Min), Limit(LevelRange.Max), "level", Notes);
     ClampInto(Tone.Level0, Limit(LevelRange.Min), Limit(LevelRange.Max), "level0", Notes);
     ClampInto(Tone.Level1, Limit(LevelRange.Min), Limit(LevelRange.Max), "level1", Notes);
@@ -250,6 +308,26 @@ std::vector<std::string> ClampToneOptions(TToneOptions& Tone)
     ClampInto(Tone.Latency, Limit(LatencyRange.Min * 1000), Limit(LatencyRange.Max * 1000), "latency", Notes);
     return Notes;
 }
+
+namespace {
+
+bool IsSweepOption(std::string_view Name) { return Name == "sweep" || Name == "sweep-law" || Name == "inverse"; }
+
+// One line per option that takes a value, of the sweep's group or the tone's.
+std::string OptionLines(bool Sweep)
+{
+    std::string Text;
+    for (const TOptionSpec& Spec : OptionSpecs()) {
+        if (Spec.ValueName.empty() || Spec.Name == "render" || IsSweepOption(Spec.Name) != Sweep)
+            continue;
+        std::string Head = "  --" + std::string(Spec.Name) + " " + std::string(Spec.ValueName);
+        Head.resize(std::max<size_t>(Head.size() + 1, 31), ' ');
+        Text += Head + std::string(Spec.Accepts) + "\n";
+    }
+    return Text;
+}
+
+}  // namespace
 
 std::string ModeEntry(const TPCMFormat& Mode) { return PCMFormatsToStr({Mode}, '.'); }
 
@@ -261,21 +339,33 @@ std::string UsageText()
         "       varnel --play [TONE OPTIONS]     plays until --duration ends or SIGINT/SIGTERM, then glides out\n"
         "       varnel --render FILE --duration SECONDS [TONE OPTIONS]\n"
         "                                        writes the tone to a WAV file (- for standard output)\n"
+        "       varnel --play|--render FILE --sweep F1:F2 --duration SECONDS [SWEEP OPTIONS] [TONE OPTIONS]\n"
+        "                                        plays or writes a sweep instead of the tone\n"
         "       varnel --help | -h | --version\n"
         "\n"
         "Tone options; each one left out takes the value of the settings file that the window reads:\n";
-    for (const TOptionSpec& Spec : OptionSpecs()) {
-        if (Spec.ValueName.empty() || Spec.Name == "render")
-            continue;
-        std::string Head = "  --" + std::string(Spec.Name) + " " + std::string(Spec.ValueName);
-        Head.resize(std::max<size_t>(Head.size() + 1, 31), ' ');
-        Text += Head + std::string(Spec.Accepts) + "\n";
-    }
+    Text += OptionLines(false);
     Text += "\n"
-            "Values outside their range are clamped, with a note on standard error. --mode defaults to the first\n"
-            "mode of the settings' list that the device plays. In a mono mode both levels take their combined\n"
-            "level and the phase difference is 0, as Power does. --duration is needed by --render; the file holds\n"
-            "whole buffers of --latency: the first glides in from silence, the last glides out.\n"
-            "Exit status: 0 done, 1 failed, 2 bad usage.\n";
+            "Sweep options, for --play and --render; --duration gives the length:\n";
+    Text += OptionLines(true);
+    Text +=
+        "\n"
+        "A sweep plays once from phase 0 and ends without a click: a raised-cosine fade over the last cycle of its\n"
+        "end frequency or 10 ms, the longer (and over the first cycle of its start frequency or 10 ms on a channel\n"
+        "with a phase difference).\n"
+        "The log sweep is synchronized (Novak et al., JAES 2015): f1*L is a whole number, so its length is\n"
+        "L*ln(f2/f1), close to --duration and said on standard error. --play ends when the sweep has played.\n"
+        "--render writes it from its first frame in whole buffers, silence after its end. --inverse (with\n"
+        "--render) writes the sweep time-reversed, shaped by 4*|df/dt|/rate^2 (6 dB/octave for the log law),\n"
+        "an upward sweep's law continued an octave below f1 and faded in: convolved with one channel of the\n"
+        "rendered sweep, it gives the band-limited impulse at the sweep's last frame, and for the log sweep\n"
+        "each harmonic k's impulse L*ln(k) before it. A frequency at or above half the mode's rate, or a\n"
+        "sweep shorter than one buffer, is refused.\n"
+        "\n"
+        "Values outside their range are clamped, with a note on standard error. --mode defaults to the first\n"
+        "mode of the settings' list that the device plays. In a mono mode both levels take their combined\n"
+        "level and the phase difference is 0, as Power does. --duration is needed by --render; the file holds\n"
+        "whole buffers of --latency: the first glides in from silence, the last glides out.\n"
+        "Exit status: 0 done, 1 failed, 2 bad usage.\n";
     return Text;
 }

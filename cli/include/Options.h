@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FmtPCM.h"
+#include "Signal.h"
 
 enum class TCommand { None, ListDevices, Play, Render, Help, Version };
 
@@ -20,13 +21,17 @@ struct TToneOptions {
     std::optional<double> Level1;           // dB, channel 1 (right)
     std::optional<double> PhaseDifference;  // degrees, right ahead of left
     std::optional<TPCMFormat> Mode;
-    std::optional<double> Latency;   // ms, one buffer
-    std::optional<double> Duration;  // s
+    std::optional<double> Latency;    // ms, one buffer
+    std::optional<double> Duration;   // s; a sweep's length
+    std::optional<double> SweepFrom;  // Hz; set together with SweepTo by --sweep F1:F2
+    std::optional<double> SweepTo;    // Hz
+    std::optional<TSweepLaw> SweepLaw;
 };
 
 struct TOptions {
     TCommand Command = TCommand::None;
-    std::string RenderFile;  // "-" is standard output
+    std::string RenderFile;   // "-" is standard output
+    std::string InverseFile;  // the sweep's inverse filter; empty for none
     TToneOptions Tone;
 };
 

@@ -1,10 +1,12 @@
-// Rendering for a file: whole buffers as Power sends them, the same bytes on any number of threads, and a stop.
+// Rendering for a file: whole buffers as Power sends them, the same bytes on any number of threads, and a stop;
+// for the tone and for a sweep.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include "SweepRender.h"
 #include "ToneRender.h"
 #include "VarnelWave.h"
 
@@ -90,6 +92,52 @@ TEST_F(ToneRender, RefusingSinkOrStopFlagEndsIt)
     const std::atomic<bool> Stopped{true};
     EXPECT_FALSE(RenderTone(
         Engine.Tone(), Plan, 2, [&](const char*, size_t) { return ++Calls > 0; }, Stopped));
+    EXPECT_EQ(Calls, 0u);
+}
+
+// A sweep of several batches, each block rendered alone from its index: every worker count gives the ring's
+// buffers from a start, the last completed with silence.
+TEST(SweepFileRender, EveryThreadCountGivesTheRingsBuffers)
+{
+    const TSignalSetup Setup{{{24, 96000, 2}, 1000, -3, -9, 1, 0},
+                             {TSignalKind::Sweep, {20, 20000, 12.3, TSweepLaw::Log, TSweepRepeat::Once}},
+                             1};
+    const TRenderPlan Plan = PlanSweepRender(Setup, 0.05);
+    ASSERT_EQ(Plan.BlockFrames, 4800u);
+    ASSERT_EQ(Plan.Blocks, (SweepFrames(Setup.Signal.Sweep, 96000) + 4799) / 4800);
+    std::vector<char> Ring(Plan.DataBytes());
+    TRenderState State{};
+    TSignalPlace Place{};
+    for (uint64_t Block = 0; Block < Plan.Blocks; ++Block)
+        RenderSignal(Setup, &Ring[Block * Plan.BlockBytes], Plan.BlockFrames, State, Place, false);
+    const std::atomic<bool> Stop{false};
+    for (const unsigned Threads : {1u, 2u, 3u, 8u}) {
+        std::vector<char> Bytes;
+        EXPECT_TRUE(RenderSweep(
+            Setup, Plan, Threads,
+            [&](const char* Data, size_t Count) {
+                Bytes.insert(Bytes.end(), Data, Data + Count);
+                return true;
+            },
+            Stop));
+        EXPECT_TRUE(Bytes == Ring) << Threads << " threads";
+    }
+}
+
+TEST(SweepFileRender, RefusingSinkOrStopFlagEndsIt)
+{
+    const TSignalSetup Setup{{{16, 48000, 2}, 1000, -3, -3, 0, 0}, {TSignalKind::Sweep, {20, 20000, 60}}, 1};
+    const TRenderPlan Plan = PlanSweepRender(Setup, 0.05);
+    size_t Calls = 0;
+    const std::atomic<bool> Running{false};
+    EXPECT_FALSE(RenderSweep(
+        Setup, Plan, 2, [&](const char*, size_t) { return ++Calls < 2; }, Running));
+    EXPECT_EQ(Calls, 2u);
+
+    Calls = 0;
+    const std::atomic<bool> Stopped{true};
+    EXPECT_FALSE(RenderSweep(
+        Setup, Plan, 2, [&](const char*, size_t) { return ++Calls > 0; }, Stopped));
     EXPECT_EQ(Calls, 0u);
 }
 
