@@ -8,6 +8,8 @@ namespace {
 
 void TakeServerInfo(pa_context*, const pa_server_info* Info, void* Outputs)
 {
+    if (Info && Info->server_name)
+        static_cast<TPulseOutputs*>(Outputs)->ServerName = Info->server_name;
     if (Info && Info->default_sink_name)
         static_cast<TPulseOutputs*>(Outputs)->DefaultSink = Info->default_sink_name;
 }

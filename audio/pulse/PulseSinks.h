@@ -12,6 +12,7 @@ struct TPulseSink {
 };
 
 struct TPulseOutputs {
+    std::string ServerName;   // "pulseaudio", or "PulseAudio (on PipeWire 0.3.65)" from PipeWire's pulse server
     std::string DefaultSink;  // the sink's name; empty when the server has none
     std::vector<TPulseSink> Sinks;
 };

@@ -37,6 +37,7 @@ std::vector<TWaveOutDriverBase::TListedDevice> TPulseWaveOut::ListDevices()
     Sinks.clear();
     std::vector<TListedDevice> Listed;
     const auto Outputs = ReadOutputs(Server);
+    PipeWireServer = Outputs && Outputs->ServerName.find("PipeWire") != std::string::npos;
     if (!Outputs)
         return Listed;
     Sinks.push_back("");

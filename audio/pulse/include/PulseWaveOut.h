@@ -20,6 +20,9 @@ public:
     // choice (PULSE_SERVER, then the user's server). No server answering: no devices, until a rescan finds one.
     explicit TPulseWaveOut(std::string Server = "");
 
+    // The server is PipeWire's pulse server (as of the last listing), whose outputs PipeWire's own back end lists.
+    bool ServedByPipeWire() const { return PipeWireServer; }
+
     // Times an open device's stream ran dry at the server and started again.
     uint64_t Underruns(HWAVEOUT Handle);
 
@@ -32,4 +35,5 @@ protected:
 private:
     const std::string Server;
     std::vector<std::string> Sinks;  // by a listed device's key: the sink to play on, empty for the default output
+    bool PipeWireServer = false;
 };
