@@ -17,8 +17,9 @@ void TakeServerInfo(pa_context*, const pa_server_info* Info, void* Outputs)
 void TakeSink(pa_context*, const pa_sink_info* Info, int Last, void* Outputs)
 {
     if (Last == 0 && Info)
-        static_cast<TPulseOutputs*>(Outputs)->Sinks.push_back(
-            {Info->name, Info->description ? Info->description : Info->name, PulseSpecText(Info->sample_spec)});
+        static_cast<TPulseOutputs*>(Outputs)->Sinks.push_back({Info->name,
+                                                               Info->description ? Info->description : Info->name,
+                                                               PulseSpecText(Info->sample_spec), Info->sample_spec});
 }
 
 }  // namespace

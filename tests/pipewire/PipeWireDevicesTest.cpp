@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "DeviceTestSupport.h"
+#include "FmtPCM.h"
 #include "PipeWireDaemon.h"
 #include "PipeWireWaveOut.h"
+#include "SimWaveOut.h"
 
 namespace {
 
@@ -76,6 +78,38 @@ INSTANTIATE_TEST_SUITE_P(
                     TQueryCase{"MonoOnAStereoSink", 1, {16, 48000, 1}, WAVERR_BADFORMAT, MMSYSERR_NOERROR},
                     TQueryCase{"SinkAt44k", 2, {16, 44100, 2}, WAVERR_BADFORMAT, MMSYSERR_NOERROR},
                     TQueryCase{"SixChannels", 1, {16, 48000, 6}, WAVERR_BADFORMAT, WAVERR_BADFORMAT}),
+    [](const auto& Case) { return std::string(Case.param.Name); });
+
+// The engine's choice of a mode from a list: the first the graph plays unchanged; where none does, the first it
+// takes, told as converted.
+struct TChoiceCase {
+    const char* Name;
+    uint32_t Device;
+    TPCMFormats Wanted;
+    TPCMFormat Chosen;
+    bool Converted;
+};
+
+class PipeWireModeChoiceTest : public PipeWireDevicesTest, public testing::WithParamInterface<TChoiceCase> {};
+
+TEST_P(PipeWireModeChoiceTest, FirstUnchangedElseFirstConverted)
+{
+    const TUseDriver Use(Driver);
+    TPCMFormat Found{};
+    bool Converted = !GetParam().Converted;
+    ASSERT_TRUE(FindDeviceFormat(GetParam().Device, GetParam().Wanted, Found, &Converted));
+    EXPECT_EQ(Found, GetParam().Chosen);
+    EXPECT_EQ(Converted, GetParam().Converted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PipeWireModeChoiceTest,
+    testing::Values(
+        TChoiceCase{
+            "SkipsWhatTheGraphResamples", 0, {{24, 96000, 2}, {24, 48000, 2}, {16, 44100, 2}}, {24, 48000, 2}, false},
+        TChoiceCase{"StandardModeByItsCapabilityBit", 1, {{16, 44100, 2}, {16, 48000, 2}}, {16, 48000, 2}, false},
+        TChoiceCase{"NoneUnchangedTakesTheFirstConverted", 1, {{24, 96000, 2}, {16, 44100, 2}}, {24, 96000, 2}, true},
+        TChoiceCase{"SinkAtAnotherRateConvertsEveryMode", 2, {{16, 44100, 2}, {16, 48000, 2}}, {16, 44100, 2}, true}),
     [](const auto& Case) { return std::string(Case.param.Name); });
 
 }  // namespace
