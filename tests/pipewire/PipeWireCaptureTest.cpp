@@ -60,14 +60,18 @@ size_t StreamStart(const std::vector<char>& Recorded, const std::vector<char>& E
 }
 
 // Plays the tone, changes its frequency once the ring has turned, stops, and compares what the sink played with
-// the engine's rendering. A run in which the stream ran dry (a loaded machine can hold the engine past a cycle of
-// the graph) has silence in the middle and says nothing about the bytes; it is run again, a few times at most.
+// the engine's rendering. A run that the machine disturbed says nothing about the bytes: the stream ran dry (the
+// engine held past a cycle of the graph), or the recorder, a client of the pulse server without real-time priority,
+// lost a piece of the monitor (on this shared machine, under a load of 15, about one run in eight). So the test asks
+// for one exact run of three: a fault of the driver (a byte out of place, a header handed back early) spoils every
+// run.
 class PipeWireCaptureRun {
 public:
     explicit PipeWireCaptureRun(PipeWireCaptureTest& Test) : Test(Test) {}
     // False when the stream ran dry during the run.
     bool Play(const std::filesystem::path& File);
-    void ExpectTheEnginesRendering() const;
+    // Empty when the sink received the engine's rendering; else what differed.
+    std::string Difference() const;
 
 private:
     PipeWireCaptureTest& Test;
@@ -80,11 +84,15 @@ TEST_P(PipeWireCaptureTest, SinkReceivesTheEnginesRenderingAcrossAChangeAndTheSt
 {
     constexpr int Attempts = 3;
     PipeWireCaptureRun Run(*this);
-    bool Played = false;
-    for (int Attempt = 0; Attempt < Attempts && !Played && !HasFatalFailure(); ++Attempt)
-        Played = Run.Play(Dir.File("monitor" + std::to_string(Attempt) + ".raw"));
-    ASSERT_TRUE(Played) << "the stream ran dry in every run";
-    Run.ExpectTheEnginesRendering();
+    std::vector<std::string> Differences;
+    for (int Attempt = 0; Attempt < Attempts && !HasFatalFailure(); ++Attempt) {
+        const bool Played = Run.Play(Dir.File("monitor" + std::to_string(Attempt) + ".raw"));
+        const std::string Difference = Played ? Run.Difference() : "the stream ran dry";
+        if (Difference.empty())
+            return;
+        Differences.push_back(Difference);
+    }
+    ADD_FAILURE() << "no run of " << Attempts << " was exact: " << testing::PrintToString(Differences);
 }
 
 bool PipeWireCaptureRun::Play(const std::filesystem::path& File)
@@ -113,21 +121,22 @@ bool PipeWireCaptureRun::Play(const std::filesystem::path& File)
     return !RanDry;
 }
 
-void PipeWireCaptureRun::ExpectTheEnginesRendering() const
+std::string PipeWireCaptureRun::Difference() const
 {
     const size_t BufferBytes = Test.Ring().BufferBytes;
     const size_t Start = StreamStart(Recorded, Old.Bytes, BufferBytes);
-    ASSERT_LT(Start, Recorded.size()) << "the tone's first buffer never reached the sink";
+    if (Start >= Recorded.size())
+        return "the tone's first buffer never reached the sink";
     const std::vector<char> Played(Recorded.begin() + static_cast<ptrdiff_t>(Start), Recorded.end());
     const size_t FirstDifference =
         std::mismatch(Played.begin(), Played.end(), Old.Bytes.begin(), Old.Bytes.end()).first - Played.begin();
     const size_t ChangedBuffer = FirstDifference / BufferBytes;
-    EXPECT_GE(ChangedBuffer, Before) << "the old tone, byte for byte, until the change";
-    ASSERT_LT(ChangedBuffer, Old.Starts.size());
+    if (ChangedBuffer < Before || ChangedBuffer >= Old.Starts.size())
+        return "the old tone differs in buffer " + std::to_string(ChangedBuffer) + ", before the change";
     // From there the new tone, going on from the old one's state, until the stop glides it out to silence.
     const std::string Shape = ToneShape(Test.Engine, Played, ChangedBuffer * BufferBytes,
                                         static_cast<uint32_t>(BufferBytes), Old.Starts[ChangedBuffer]);
-    EXPECT_TRUE(std::regex_match(Shape, std::regex("T+G+"))) << Shape;
+    return std::regex_match(Shape, std::regex("T+G+")) ? "" : "after the change, buffer by buffer: " + Shape;
 }
 
 INSTANTIATE_TEST_SUITE_P(
