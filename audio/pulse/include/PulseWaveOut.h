@@ -20,9 +20,6 @@ public:
     // choice (PULSE_SERVER, then the user's server). No server answering: no devices, until a rescan finds one.
     explicit TPulseWaveOut(std::string Server = "");
 
-    // Times an open device's stream ran dry at the server and started again.
-    uint64_t Underruns(HWAVEOUT Handle);
-
 protected:
     std::vector<TListedDevice> ListDevices() override;
     MMRESULT Query(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t Flags) override;
