@@ -50,7 +50,7 @@ bool HasEnded(pw_stream_state State) { return State == PW_STREAM_STATE_ERROR || 
 
 TPipeWireStream::TPipeWireStream(const std::string& Remote, const std::string& Sink, const TPcmSpec& Spec,
                                  const TNotifyTarget& Target)
-    : TWaveOutStream(Target), Spec(Spec), Connection(Remote)
+    : TQueuedStream(Target), Spec(Spec), Connection(Remote)
 {
     FOpenResult = Connect(Sink);
 }
@@ -81,7 +81,7 @@ MMRESULT TPipeWireStream::Connect(const std::string& Sink)
         return MMSYSERR_ERROR;
     pw_stream_add_listener(Stream, &Listener,
                            &StreamEvents(&TPipeWireStream::ProcessDue, &TPipeWireStream::StateChanged), this);
-    Connection.OnBroken([this] { ReportLoss(); });
+    Connection.OnBroken([this] { ReportLossOnce(); });
     uint8_t Room[1024];
     spa_pod_builder Builder = SPA_POD_BUILDER_INIT(Room, sizeof Room);
     spa_audio_info_raw Format = *Raw;
@@ -104,19 +104,6 @@ uint32_t TPipeWireStream::NodeId()
     return Stream ? pw_stream_get_node_id(Stream) : SPA_ID_INVALID;
 }
 
-MMRESULT TPipeWireStream::Queue(WAVEHDR& Header)
-{
-    std::lock_guard Held(QueueLock);
-    if (Lost)
-        return MMSYSERR_ERROR;
-    if (const MMRESULT Refused = AdmitHeader(Header))
-        return Refused;
-    (Tail ? Tail->lpNext : Head) = &Header;
-    Tail = &Header;
-    Flowing = true;
-    return MMSYSERR_NOERROR;
-}
-
 bool TPipeWireStream::InsideNotification() const
 {
     return NotifyingThread.load() == std::this_thread::get_id() || Connection.OnLoopThread();
@@ -129,13 +116,10 @@ MMRESULT TPipeWireStream::Reset()
     WAVEHDR* HandedBack;
     {
         std::lock_guard Waited(Notifying);  // after a notification in progress
-        std::lock_guard Held(QueueLock);
-        HandedBack = Head;
-        Head = Tail = nullptr;
-        HeadOffset = 0;
-        Flowing = false;
+        HandedBack = Headers.TakeAll();
+        Fed = false;
     }
-    HandBackAll(HandedBack);
+    HandBack(HandedBack);
     return MMSYSERR_NOERROR;
 }
 
@@ -144,8 +128,7 @@ MMRESULT TPipeWireStream::PrepareClose()
     if (InsideNotification())
         return MMSYSERR_ERROR;  // the stream cannot be destroyed from its own threads
     std::lock_guard Waited(Notifying);
-    std::lock_guard Held(QueueLock);
-    return Head ? WAVERR_STILLPLAYING : MMSYSERR_NOERROR;
+    return Headers.Empty() ? MMSYSERR_NOERROR : WAVERR_STILLPLAYING;
 }
 
 // On the graph's data thread, inside its cycle: one buffer of what the graph asks for, from the queue, silence for
@@ -171,10 +154,11 @@ void TPipeWireStream::Process()
     const size_t Copied = Held.owns_lock() ? CopyQueued(Memory, Bytes, Finished) : 0;
     if (Copied < Bytes)
         std::memset(Memory + Copied, Spec.Bits == 8 ? 0x80 : 0, Bytes - Copied);
-    if (Copied < Bytes || MissedCycle(Frames)) {
-        std::lock_guard Queued(QueueLock);
-        if (Flowing && !Lost)
-            UnderrunCount.fetch_add(1, std::memory_order_relaxed);
+    if (Held.owns_lock()) {
+        const bool Missed = MissedCycle(Frames);
+        if (Fed && (Copied < Bytes || Missed) && !Headers.Lost())
+            CountUnderrun();
+        Fed = Fed || Copied > 0;
     }
     Data.chunk->offset = 0;
     Data.chunk->stride = static_cast<int32_t>(Spec.FrameBytes);
@@ -182,7 +166,7 @@ void TPipeWireStream::Process()
     pw_stream_queue_buffer(Stream, Buffer);
     if (Finished) {
         NotifyingThread = std::this_thread::get_id();
-        HandBackAll(Finished);  // may queue again
+        HandBack(Finished);  // may queue again
         NotifyingThread = std::thread::id();
     }
 }
@@ -202,54 +186,34 @@ bool TPipeWireStream::MissedCycle(uint64_t Frames)
     return Missed;
 }
 
-// Copies up to Bytes of the queue to Memory; Finished gets the headers whose last byte went, taken off the queue
-// and linked in queue order. Returns the bytes copied.
+// Copies up to Bytes of the queue to Memory; Finished gets the headers whose last byte went, off the queue and
+// linked in queue order. Returns the bytes copied.
 size_t TPipeWireStream::CopyQueued(char* Memory, size_t Bytes, WAVEHDR*& Finished)
 {
     WAVEHDR** FinishedTail = &Finished;
     size_t Copied = 0;
-    std::lock_guard Held(QueueLock);
-    while (!Lost && Head && Copied < Bytes) {
-        const size_t Piece = std::min<size_t>(Bytes - Copied, Head->dwBufferLength - HeadOffset);
-        std::memcpy(Memory + Copied, Head->lpData + HeadOffset, Piece);
-        Copied += Piece;
-        HeadOffset += static_cast<uint32_t>(Piece);
-        if (HeadOffset < Head->dwBufferLength)
+    while (Copied < Bytes) {
+        const TUnwritten Front = Headers.Front();
+        if (Front.Bytes == 0)
             break;
-        WAVEHDR* Done = Head;
-        Head = Done->lpNext;
-        if (!Head)
-            Tail = nullptr;
-        Done->lpNext = nullptr;
-        HeadOffset = 0;
-        *FinishedTail = Done;
-        FinishedTail = &Done->lpNext;
+        const size_t Piece = std::min(Bytes - Copied, Front.Bytes);
+        std::memcpy(Memory + Copied, Front.Data, Piece);
+        Copied += Piece;
+        if (WAVEHDR* Done = Headers.Advance(Piece)) {
+            *FinishedTail = Done;
+            FinishedTail = &Done->lpNext;
+        }
     }
     return Copied;
 }
 
-void TPipeWireStream::HandBackAll(WAVEHDR* Chain)
-{
-    while (Chain) {
-        WAVEHDR* Next = Chain->lpNext;
-        MarkHandedBack(*Chain);
-        Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(Chain));
-        Chain = Next;
-    }
-}
-
-// The stream takes no more: the engine hears it once; what is queued stays for the reset to hand back.
-void TPipeWireStream::ReportLoss()
+// The stream takes no more: the engine hears it once, never beside a notification of played headers; what is
+// queued stays for the reset to hand back.
+void TPipeWireStream::ReportLossOnce()
 {
     std::lock_guard Waited(Notifying);
-    {
-        std::lock_guard Held(QueueLock);
-        if (Lost)
-            return;
-        Lost = true;
-    }
     NotifyingThread = std::this_thread::get_id();
-    Notify(WOM_DEVICELOST);
+    ReportLoss();
     NotifyingThread = std::thread::id();
 }
 
@@ -262,5 +226,5 @@ void TPipeWireStream::StateChanged(void* Self, pw_stream_state, pw_stream_state 
     This.State = State;
     This.Connection.Wake();
     if (HasEnded(State) && This.Playing)
-        This.ReportLoss();
+        This.ReportLossOnce();
 }

@@ -108,12 +108,6 @@ MMRESULT TPipeWireWaveOut::OpenStream(const TListedDevice& Device, const TPcmSpe
     return MMSYSERR_NOERROR;
 }
 
-uint64_t TPipeWireWaveOut::Underruns(HWAVEOUT Handle)
-{
-    auto* Stream = static_cast<TPipeWireStream*>(Find(Handle));
-    return Stream ? Stream->Underruns() : 0;
-}
-
 uint32_t TPipeWireWaveOut::NodeId(HWAVEOUT Handle)
 {
     auto* Stream = static_cast<TPipeWireStream*>(Find(Handle));

@@ -97,9 +97,3 @@ MMRESULT TPulseWaveOut::OpenStream(const TListedDevice& Device, const TPcmSpec& 
     Stream = std::move(Opened);
     return MMSYSERR_NOERROR;
 }
-
-uint64_t TPulseWaveOut::Underruns(HWAVEOUT Handle)
-{
-    const auto* Stream = static_cast<const TPulseStream*>(Find(Handle));
-    return Stream ? Stream->Underruns() : 0;
-}

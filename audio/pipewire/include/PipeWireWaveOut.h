@@ -18,8 +18,6 @@ public:
     explicit TPipeWireWaveOut(std::string Remote = "");
     ~TPipeWireWaveOut() override;
 
-    // Cycles in which an open device's stream ran dry and the graph got silence.
-    uint64_t Underruns(HWAVEOUT Handle);
     // An open device's node in the graph, as pw-cli and pw-dump name it.
     uint32_t NodeId(HWAVEOUT Handle);
 

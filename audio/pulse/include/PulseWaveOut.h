@@ -24,9 +24,6 @@ public:
     // The server is PipeWire's pulse server (as of the last listing), whose outputs PipeWire's own back end lists.
     bool ServedByPipeWire() const { return PipeWireServer; }
 
-    // Times an open device's stream ran dry at the server and started again.
-    uint64_t Underruns(HWAVEOUT Handle);
-
 protected:
     std::vector<TListedDevice> ListDevices() override;
     MMRESULT Query(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t Flags) override;
