@@ -195,8 +195,10 @@ int ListDevices()
     for (uint32_t Index = 0; Index < Count; ++Index) {
         Engine.SelectDevice(static_cast<int32_t>(Index));
         TPCMFormat Found;
-        const bool Plays = FindDeviceFormat(Index, Setup.Formats, Found);
-        Text += Engine.DeviceName() + "\t" + (Plays ? ModeLabel(Found, '.') : "Unknown mode.") + "\n";
+        bool Converted = false;
+        const bool Plays = FindDeviceFormat(Index, Setup.Formats, Found, &Converted);
+        const std::string Mode = ModeLabel(Found, '.') + (Converted ? ", converted" : "");
+        Text += Engine.DeviceName() + "\t" + (Plays ? Mode : "Unknown mode.") + "\n";
     }
     return PrintOut(Text);
 }

@@ -36,15 +36,30 @@ bool IsFormatSupported(uint32_t DeviceID, const TPCMFormat& Mode)
            == MMSYSERR_NOERROR;
 }
 
-bool FindDeviceFormat(uint32_t DeviceID, const TPCMFormats& Formats, TPCMFormat& Found)
+bool FindDeviceFormat(uint32_t DeviceID, const TPCMFormats& Formats, TPCMFormat& Found, bool* Converted)
 {
     WAVEOUTCAPSA Caps{};
-    const uint32_t Mask = waveOutGetDevCapsA(DeviceID, &Caps, sizeof(Caps)) == MMSYSERR_NOERROR ? Caps.dwFormats : 0;
+    const bool Known = waveOutGetDevCapsA(DeviceID, &Caps, sizeof(Caps)) == MMSYSERR_NOERROR;
+    const uint32_t Mask = Known ? Caps.dwFormats : 0;
+    if (Converted)
+        *Converted = false;
     for (const TPCMFormat& Mode : Formats) {
         const int Bit = FormatCapsBit(Mode);
         const bool Listed = Bit >= 0 && (Mask >> Bit & 1u) != 0;
         if (Listed || IsFormatSupported(DeviceID, Mode)) {
             Found = Mode;
+            return true;
+        }
+    }
+    if (!Known || !(Caps.dwSupport & WAVECAPS_CONVERTS))
+        return false;
+    for (const TPCMFormat& Mode : Formats) {
+        WAVEFORMATEXTENSIBLE Format;
+        MakeWaveFormat(Format, Mode, 0);
+        if (waveOutOpen(nullptr, DeviceID, &Format.Format, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR) {
+            Found = Mode;
+            if (Converted)
+                *Converted = true;
             return true;
         }
     }

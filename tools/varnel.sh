@@ -13,10 +13,14 @@ cd "$(dirname "$0")/.."
 # lintian, man-db: the package test runs lintian on the Debian package and formats the manual page with warnings on;
 # libsndfile1-dev: a second reader of the rendered WAV files in the command-line tests, one that knows speaker masks;
 # libpulse-dev: the sound-server back end; pulseaudio: the private daemon its tests start and stop themselves;
-# pulseaudio-utils: pactl, pacmd and parec, with which those tests change the server and record a sink's monitor.
+# pulseaudio-utils: pactl, pacmd and parec, with which those tests change the server and record a sink's monitor;
+# libpipewire-0.3-dev: the PipeWire back end; pipewire, wireplumber, pipewire-pulse and dbus-daemon: the private
+# graph, session manager, pulse server and session bus its tests start and stop themselves; pipewire-bin: pw-cli,
+# pw-metadata, pw-link and pw-record, with which those tests change the graph and record a sink's monitor.
 Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev sox alsa-utils
-          clang-format lintian man-db libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils)
+          clang-format lintian man-db libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils
+          libpipewire-0.3-dev pipewire pipewire-bin wireplumber pipewire-pulse dbus-daemon)
 
 InstallMissing() {
     local missing=()
@@ -111,12 +115,14 @@ AddressStage() {
 
 # The window stays out: Qt's own threads are not built for the thread sanitizer.
 ThreadStage() {
-    BuildTargets build-tsan "varnel_audio_tests varnel_engine_tests varnel_alsa_tests varnel_pulse_tests" \
+    BuildTargets build-tsan \
+        "varnel_audio_tests varnel_engine_tests varnel_alsa_tests varnel_pulse_tests varnel_pipewire_tests" \
         -DVARNEL_SANITIZE=thread -DVARNEL_WINDOW=OFF -DVARNEL_BENCH=OFF
     RunTests build-tsan/tests/audio
     RunTests build-tsan/tests/engine
     RunTests build-tsan/tests/alsa
     RunTests build-tsan/tests/pulse
+    RunTests build-tsan/tests/pipewire
 }
 
 FuzzStage() {
@@ -132,7 +138,7 @@ TestAll() {
     RunStage "build and tests" PlainStage
     SanitizerEnvironment
     RunStage "address and undefined-behaviour sanitizers: build and tests" AddressStage
-    RunStage "thread sanitizer: audio seam, engine, ALSA and sound-server tests" ThreadStage
+    RunStage "thread sanitizer: audio seam, engine, ALSA, sound-server and PipeWire tests" ThreadStage
     RunStage "fuzz: build, then each program for $FuzzSeconds s" FuzzStage
     echo
     echo "All stages passed in $((SECONDS - started)) s."

@@ -117,6 +117,13 @@ private:
 
 QString StatusFormat() { return QCoreApplication::translate("TMainForm", "%1 %2, %3 dB - %4"); }
 QString UnknownModeText() { return QCoreApplication::translate("TMainForm", "Unknown mode."); }
+QString ConvertedSuffix() { return QCoreApplication::translate("TMainForm", ", converted"); }
+QString ConvertedHint()
+{
+    return QCoreApplication::translate("TMainForm",
+                                       "The sound server converts this mode to its output's format: the device plays "
+                                       "none of the chosen modes as it is.");
+}
 QString DeviceLostText() { return QCoreApplication::translate("TMainForm", "Stopped: device lost."); }
 QString SweepPlaysFormat() { return QCoreApplication::translate("TMainForm", "Plays %1 s"); }
 
@@ -417,14 +424,23 @@ void TMainForm::DevicesBoxSelect()
     Engine->SelectDevice(ui->DevicesBox->ItemIndex());
     ui->DevicesBox->setToolTip(QString::fromStdString(Engine->DeviceDescription()));
     TPCMFormat Found;
-    if (FindDeviceFormat(Engine->DeviceID(), Formats, Found)) {
+    if (FindDeviceFormat(Engine->DeviceID(), Formats, Found, &ModeConverted)) {
         Engine->SetMode(Found);
-        ui->LabelPCMParams->SetCaption(ModeText(Engine->Mode(), LocaleDecimalSeparator()));
+        ui->LabelPCMParams->SetCaption(ModeCaption());
         ModeOk = true;
     } else {
+        ModeConverted = false;
         ui->LabelPCMParams->SetCaption(UnknownModeText());
     }
+    ui->LabelPCMParams->setToolTip(ModeConverted ? ConvertedHint() : QString());
     ui->PowerButton->setEnabled(ModeOk);
+}
+
+// The mode as the device gets it, and where it only takes it by converting, that it does.
+QString TMainForm::ModeCaption() const
+{
+    const QString Text = ModeText(Engine->Mode(), LocaleDecimalSeparator());
+    return ModeConverted ? Text + ConvertedSuffix() : Text;
 }
 
 void TMainForm::PowerButtonClick()
@@ -435,7 +451,7 @@ void TMainForm::PowerButtonClick()
     const bool Active = Engine->Active();  // a start can fail
     ui->PowerButton->SetOn(Active);
     if (Active)
-        ui->LabelPCMParams->SetCaption(ModeText(Engine->Mode(), LocaleDecimalSeparator()));  // no longer why it stopped
+        ui->LabelPCMParams->SetCaption(ModeCaption());  // no longer why it stopped
     EnableControls({ui->DevicesBox, ui->ButtonSetup}, !Active);
     const bool Mono = Active && LinksChannels(Engine->Mode());
     if (Mono) {

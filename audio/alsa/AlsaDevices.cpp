@@ -1,11 +1,7 @@
 // ALSA's playback PCMs as wave-out devices: hint enumeration, capabilities and the mapping of wave formats.
 #include "AlsaDevices.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -13,36 +9,6 @@ namespace {
 constexpr int NoConversions = SND_PCM_NO_AUTO_FORMAT | SND_PCM_NO_AUTO_CHANNELS | SND_PCM_NO_AUTO_RESAMPLE;
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// Plugin libraries (libjack without its server, for one) print straight to stderr, past ALSA's error handler.
-// PCMs are opened on the window thread only, which prints nothing of its own meanwhile.
-class TQuietStderr {
-public:
-    TQuietStderr()
-    {
-        std::fflush(stderr);
-        const int Null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (Null < 0)
-            return;
-        Saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (Saved >= 0)
-            dup2(Null, STDERR_FILENO);
-        close(Null);
-    }
-    ~TQuietStderr()
-    {
-        if (Saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(Saved, STDERR_FILENO);
-        close(Saved);
-    }
-    TQuietStderr(const TQuietStderr&) = delete;
-    TQuietStderr& operator=(const TQuietStderr&) = delete;
-
-private:
-    int Saved = -1;
-};
 
 // The sample format of each size the driver base accepts.
 snd_pcm_format_t SampleFormatOf(unsigned Bits)
@@ -96,11 +62,16 @@ int DesktopRank(const std::string& PcmName)
 
 }  // namespace
 
-void SilenceAlsa() { snd_lib_error_set_handler(IgnoreAlsaError); }
+// Once for the process: the handler is alsa-lib's global, and setting it races with a thread inside alsa-lib.
+void SilenceAlsa()
+{
+    static const bool Silenced = (snd_lib_error_set_handler(IgnoreAlsaError), true);
+    (void)Silenced;
+}
 
 int OpenPlayback(const std::string& PcmName, TPcm& Pcm)
 {
-    const TQuietStderr Quiet;
+    SilenceAlsa();
     snd_pcm_t* Opened = nullptr;
     const int Error = snd_pcm_open(&Opened, PcmName.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK | NoConversions);
     Pcm.reset(Error == 0 ? Opened : nullptr);

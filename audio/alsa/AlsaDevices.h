@@ -23,7 +23,9 @@ struct TSampleSpec {
     unsigned FrameBytes;  // bytes of one interleaved frame
 };
 
-// The device layer reports through results only; ALSA would otherwise print its errors.
+// The device layer reports through results only; alsa-lib would otherwise print its errors. Through alsa-lib's
+// error handler alone, set once: the process's standard error stays as it is, so another thread's report (a
+// sanitizer's) is never lost. A plugin's own library may still print past the handler.
 void SilenceAlsa();
 
 // Opens for playback, non-blocking, so that neither a busy device nor a full buffer ever holds the caller, and

@@ -2,9 +2,6 @@
 // suspends, paces PCMs that take data faster than real time, and hands each played header back.
 #include "AlsaStream.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -117,31 +114,16 @@ std::optional<TDeviceBuffer> Configure(snd_pcm_t* Pcm, const TSampleSpec& Spec)
     return Sizes;
 }
 
-TWakeUp::TWakeUp() : Fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
-TWakeUp::~TWakeUp()
-{
-    if (Fd >= 0)
-        ::close(Fd);
-}
-
-void TWakeUp::Ring() { ::eventfd_write(Fd, 1); }
-
-void TWakeUp::Clear()
-{
-    eventfd_t Rings;
-    ::eventfd_read(Fd, &Rings);
-}
-
 TAlsaStream::TAlsaStream(TPcm Device, const TSampleSpec& Spec, const TDeviceBuffer& Sizes, const TNotifyTarget& Target)
-    : TWaveOutStream(Target), Pcm(std::move(Device)), Spec(Spec), PeriodFrames(Sizes.PeriodFrames),
-      PollSet(PollSetFor(Pcm.get(), WakeUp)), Failed(!WakeUp.Valid()),
+    : TQueuedStream(Target), Pcm(std::move(Device)), Spec(Spec), PeriodFrames(Sizes.PeriodFrames),
+      PollSet(PollSetFor(Pcm.get(), Headers.WakeUp())),
       Clock(Spec.Rate, static_cast<int64_t>(Sizes.BufferFrames), static_cast<int64_t>(Sizes.PeriodFrames)),
       Worker(&TAlsaStream::Run, this)
 {
 }
 
-// Stop order: flag, drop, wake and join the worker; the PCM closes last, with the members.
+// Stop order: flag, wake and join the worker, which drops what the device holds on its way out; the PCM closes
+// last, with the members.
 TAlsaStream::~TAlsaStream()
 {
     {
@@ -149,51 +131,25 @@ TAlsaStream::~TAlsaStream()
         Closing = true;
         Stopping = true;
     }
-    snd_pcm_drop(Pcm.get());
-    WakeUp.Ring();
+    Headers.WakeUp().Ring();
     Worker.join();
-}
-
-MMRESULT TAlsaStream::Queue(WAVEHDR& Header)
-{
-    std::lock_guard Held(Lock);
-    if (Failed)
-        return MMSYSERR_ERROR;
-    if (const MMRESULT Refused = AdmitHeader(Header))
-        return Refused;
-    (Tail ? Tail->lpNext : Head) = &Header;
-    Tail = &Header;
-    if (Parked)
-        WakeUp.Ring();  // a busy worker comes to the new header by itself
-    return MMSYSERR_NOERROR;
 }
 
 MMRESULT TAlsaStream::Reset()
 {
     if (OnWorkerThread())
         return MMSYSERR_ERROR;  // would wait for its own notification to end
-    {
-        std::lock_guard Held(Lock);
-        Stopping = true;
-    }
-    snd_pcm_drop(Pcm.get());
-    WakeUp.Ring();
     WAVEHDR* HandedBack;
     {
         std::unique_lock Held(Lock);
-        Idle.wait(Held, [this] { return !Writing && !Notifying; });
-        HandedBack = TakeQueue();
-        // Ready for the next write; on a lost device that write fails and says so.
-        snd_pcm_prepare(Pcm.get());
-        Clock.Restart(steady_clock::now(), Written);
+        Stopping = true;
+        DropWanted = Headers.WakeUp().Valid();  // a worker that nothing could wake never wrote
+        Headers.WakeUp().Ring();
+        Idle.wait(Held, [this] { return !DropWanted && !Writing && !Notifying; });
+        HandedBack = Headers.TakeAll();
         Stopping = false;
     }
-    while (HandedBack) {
-        WAVEHDR* Next = HandedBack->lpNext;
-        MarkHandedBack(*HandedBack);
-        Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(HandedBack));
-        HandedBack = Next;
-    }
+    HandBack(HandedBack);
     return MMSYSERR_NOERROR;
 }
 
@@ -203,83 +159,86 @@ MMRESULT TAlsaStream::PrepareClose()
         return MMSYSERR_ERROR;  // cannot join itself
     std::unique_lock Held(Lock);
     Idle.wait(Held, [this] { return !Notifying; });
-    return Head ? WAVERR_STILLPLAYING : MMSYSERR_NOERROR;
-}
-
-WAVEHDR* TAlsaStream::TakeQueue()
-{
-    WAVEHDR* Taken = Head;
-    Head = Tail = nullptr;
-    return Taken;
+    return Headers.Empty() ? MMSYSERR_NOERROR : WAVERR_STILLPLAYING;
 }
 
 void TAlsaStream::Run()
 {
-    if (!WakeUp.Valid())
-        return;  // nothing could wake it; the stream takes no header (Failed)
+    if (!Headers.WakeUp().Valid()) {
+        Headers.MarkLost();  // nothing could wake the worker: the stream takes no header
+        return;
+    }
     std::unique_lock Held(Lock);
     while (!Closing) {
-        if (!Head || Stopping || Failed) {
+        if (DropWanted) {
+            Drop(Held);
+            continue;
+        }
+        const TUnwritten Piece = Stopping ? TUnwritten{} : Headers.Front();
+        if (!Piece.Data) {
             Park(Held);
             continue;
         }
-        WAVEHDR& Header = *Head;
         Writing = true;
         Held.unlock();
-        const TOutcome Outcome = WriteHeader(Header);
+        const TOutcome Outcome = WriteFrames(Piece.Data, Piece.Bytes / Spec.FrameBytes);
         Held.lock();
         Writing = false;
-        Finish(Header, Outcome, Held);
+        Finish(Piece, Outcome, Held);
         Idle.notify_all();
     }
+    Held.unlock();
+    snd_pcm_drop(Pcm.get());
 }
 
-// Nothing to write: sleeps until rung for a header, a stop or the close.
+// Nothing to write, or a stop: sleeps until rung for a header, a stop or the close.
 void TAlsaStream::Park(std::unique_lock<std::mutex>& Held)
 {
-    Parked = true;
+    Headers.SetWaiting(true);
     Held.unlock();
     Sleep(0, nullptr);
     Held.lock();
-    Parked = false;
+    Headers.SetWaiting(false);
 }
 
-// Head leaves the queue once written in full, and is handed back outside the lock, so that the callback may
-// queue again. A stopped header, and one the device failed on, stay for the reset to hand back, so that every
+// A reset's request: what the device holds goes, and the PCM is ready for the next write (on a lost device that
+// write fails and says so).
+void TAlsaStream::Drop(std::unique_lock<std::mutex>& Held)
+{
+    Held.unlock();
+    snd_pcm_drop(Pcm.get());
+    snd_pcm_prepare(Pcm.get());
+    Clock.Restart(steady_clock::now(), Written);
+    Held.lock();
+    DropWanted = false;
+    Idle.notify_all();
+}
+
+// The front header leaves the queue once written in full, and is handed back outside the lock, so that the callback
+// may queue again. A stopped header, and one the device failed on, stay for the reset to hand back, so that every
 // header comes back once; a failure is the device's loss.
-void TAlsaStream::Finish(WAVEHDR& Header, TOutcome Outcome, std::unique_lock<std::mutex>& Held)
+void TAlsaStream::Finish(const TUnwritten& Piece, TOutcome Outcome, std::unique_lock<std::mutex>& Held)
 {
     if (Outcome == TOutcome::Stopped)
         return;
     if (Outcome == TOutcome::Failed) {
-        Failed = true;
-        ReportLoss(Held);
+        NotifyOutsideLock(Held, nullptr);
         return;
     }
-    Head = Header.lpNext;
-    if (!Head)
-        Tail = nullptr;
-    MarkHandedBack(Header);
-    Notifying = true;
-    Held.unlock();
-    Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(&Header));
-    Held.lock();
-    Notifying = false;
+    NotifyOutsideLock(Held, Headers.Advance(Piece.Bytes));
 }
 
-// The device takes no more: the engine hears it once, outside the lock as with a played header.
-void TAlsaStream::ReportLoss(std::unique_lock<std::mutex>& Held)
+// Hands Finished back, or tells of the loss when there is none; Notifying meanwhile, so that a reset waits for it.
+void TAlsaStream::NotifyOutsideLock(std::unique_lock<std::mutex>& Held, WAVEHDR* Finished)
 {
     Notifying = true;
     Held.unlock();
-    Notify(WOM_DEVICELOST);
+    if (Finished)
+        HandBack(Finished);
+    else
+        ReportLoss();
     Held.lock();
     Notifying = false;
-}
-
-TAlsaStream::TOutcome TAlsaStream::WriteHeader(const WAVEHDR& Header)
-{
-    return WriteFrames(Header.lpData, Header.dwBufferLength / Spec.FrameBytes);
 }
 
 // Fills the device as far as it has room, in pieces of one period at most, and sleeps while it is full.
@@ -338,7 +297,7 @@ int TAlsaStream::WaitForRoom()
 void TAlsaStream::Sleep(nfds_t DeviceDescriptors, const timespec* Timeout)
 {
     if (::ppoll(PollSet.data(), 1 + DeviceDescriptors, Timeout, nullptr) > 0 && PollSet[0].revents)
-        WakeUp.Clear();
+        Headers.WakeUp().Clear();
 }
 
 // The one place that gets playback going again after an underrun or a suspend; other errors are final.
@@ -346,7 +305,7 @@ bool TAlsaStream::Recover(int Error)
 {
     if ((Error != -EPIPE && Error != -ESTRPIPE) || snd_pcm_recover(Pcm.get(), Error, 1) < 0)
         return false;
-    XrunCount.fetch_add(1, std::memory_order_relaxed);
+    CountUnderrun();
     Clock.Restart(steady_clock::now(), Written);
     return true;
 }

@@ -70,10 +70,3 @@ MMRESULT TAlsaWaveOut::OpenStream(const TListedDevice& Device, const TPcmSpec& S
     Stream = std::make_unique<TAlsaStream>(std::move(Pcm), Sample, *Sizes, Target);
     return MMSYSERR_NOERROR;
 }
-
-uint64_t TAlsaWaveOut::Xruns(HWAVEOUT Handle)
-{
-    // Every stream of this driver is an ALSA stream.
-    const auto* Stream = static_cast<const TAlsaStream*>(Find(Handle));
-    return Stream ? Stream->Xruns() : 0;
-}

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "AlsaWaveOut.h"
+#include "PipeWireWaveOut.h"
 #include "PulseWaveOut.h"
 #include "WaveOutRegistry.h"
 
@@ -25,26 +26,36 @@ bool Has(const std::vector<std::string>& Names, const std::string& Name)
     return std::find(Names.begin(), Names.end(), Name) != Names.end();
 }
 
-// A sound server that answers: its outputs, with none when it has none.
-std::unique_ptr<TWaveOutDriver> MakePulse(const std::vector<std::string>&)
+// A PipeWire graph that answers: its outputs, with none when it has none.
+std::unique_ptr<TWaveOutDriver> MakePipeWire(const std::vector<std::string>&)
 {
-    auto Pulse = std::make_unique<TPulseWaveOut>();
-    return Pulse->GetNumDevs() > 0 ? std::move(Pulse) : nullptr;
+    auto PipeWire = std::make_unique<TPipeWireWaveOut>();
+    return PipeWire->GetNumDevs() > 0 ? std::move(PipeWire) : nullptr;
 }
 
-// ALSA's PCMs; with the sound server's own outputs listed, less those that only route into it.
+// A sound server that answers: its outputs, with none when it has none; none either when the server is PipeWire's
+// pulse server and PipeWire's own back end lists the same outputs already.
+std::unique_ptr<TWaveOutDriver> MakePulse(const std::vector<std::string>& Before)
+{
+    auto Pulse = std::make_unique<TPulseWaveOut>();
+    const bool ListedAlready = Has(Before, "pipewire") && Pulse->ServedByPipeWire();
+    return Pulse->GetNumDevs() > 0 && !ListedAlready ? std::move(Pulse) : nullptr;
+}
+
+// ALSA's PCMs; with a sound server's own outputs listed, less those that only route into it.
 std::unique_ptr<TWaveOutDriver> MakeAlsa(const std::vector<std::string>& Before)
 {
-    if (Has(Before, "pulse"))
+    if (Has(Before, "pulse") || Has(Before, "pipewire"))
         return std::make_unique<TAlsaWaveOut>(TAlsaWaveOut::TWithout{TPulseWaveOut::ServerRoutedAlsaPcms()});
     return std::make_unique<TAlsaWaveOut>();
 }
 
 // In the order of the program's preference, which is also the order of the device list: the sound server's outputs
-// first, as the desktop's settings show them, then ALSA's.
+// first, as the desktop's settings show them (natively where the server is PipeWire), then ALSA's.
 const std::vector<TBackendKind>& BackendKinds()
 {
     static const std::vector<TBackendKind> Kinds{
+        {"pipewire", MakePipeWire},
         {"pulse", MakePulse},
         {"alsa", MakeAlsa},
     };

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "HeaderQueue.h"
+
 namespace {
 
 constexpr uint32_t CallbackTypeMask = 0x00070000;
@@ -183,6 +185,12 @@ MMRESULT TWaveOutDriverBase::Close(HWAVEOUT Handle)
     if (Closed.Target.Proc)
         Closed.Target.Proc(Handle, WOM_CLOSE, Closed.Target.Instance, 0, 0);
     return MMSYSERR_NOERROR;
+}
+
+uint64_t TWaveOutDriverBase::Underruns(HWAVEOUT Handle)
+{
+    const auto* Stream = dynamic_cast<const TQueuedStream*>(Find(Handle));
+    return Stream ? Stream->Underruns() : 0;
 }
 
 TWaveOutStream* TWaveOutDriverBase::Find(HWAVEOUT Handle)

@@ -16,6 +16,25 @@ std::optional<pa_sample_format_t> SampleFormatOf(unsigned Bits)
     }
 }
 
+// The widest integer sample the format carries exactly; 0 for a coded one.
+unsigned ExactBitsOf(pa_sample_format_t Format)
+{
+    switch (Format) {
+    case PA_SAMPLE_U8: return 8;
+    case PA_SAMPLE_S16LE:
+    case PA_SAMPLE_S16BE: return 16;
+    case PA_SAMPLE_S24LE:
+    case PA_SAMPLE_S24BE:
+    case PA_SAMPLE_S24_32LE:
+    case PA_SAMPLE_S24_32BE:
+    case PA_SAMPLE_FLOAT32LE:
+    case PA_SAMPLE_FLOAT32BE: return 24;
+    case PA_SAMPLE_S32LE:
+    case PA_SAMPLE_S32BE: return 32;
+    default: return 0;
+    }
+}
+
 // The sample format's name in words: its width, and what kind of number it holds where that is not plain.
 std::string SampleText(pa_sample_format_t Format)
 {
@@ -58,6 +77,11 @@ std::optional<pa_sample_spec> PulseSpecOf(const TPcmSpec& Spec)
     if (!pa_sample_spec_valid(&Sample))
         return std::nullopt;
     return Sample;
+}
+
+bool PlaysUnchanged(const pa_sample_spec& Output, const TPcmSpec& Spec)
+{
+    return Output.rate == Spec.Rate && Output.channels == Spec.Channels && Spec.Bits <= ExactBitsOf(Output.format);
 }
 
 std::string PulseSpecText(const pa_sample_spec& Spec)

@@ -8,6 +8,8 @@ namespace {
 
 void TakeServerInfo(pa_context*, const pa_server_info* Info, void* Outputs)
 {
+    if (Info && Info->server_name)
+        static_cast<TPulseOutputs*>(Outputs)->ServerName = Info->server_name;
     if (Info && Info->default_sink_name)
         static_cast<TPulseOutputs*>(Outputs)->DefaultSink = Info->default_sink_name;
 }
@@ -15,8 +17,9 @@ void TakeServerInfo(pa_context*, const pa_server_info* Info, void* Outputs)
 void TakeSink(pa_context*, const pa_sink_info* Info, int Last, void* Outputs)
 {
     if (Last == 0 && Info)
-        static_cast<TPulseOutputs*>(Outputs)->Sinks.push_back(
-            {Info->name, Info->description ? Info->description : Info->name, PulseSpecText(Info->sample_spec)});
+        static_cast<TPulseOutputs*>(Outputs)->Sinks.push_back({Info->name,
+                                                               Info->description ? Info->description : Info->name,
+                                                               PulseSpecText(Info->sample_spec), Info->sample_spec});
 }
 
 }  // namespace

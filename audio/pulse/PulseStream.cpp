@@ -1,9 +1,6 @@
 // A playback stream on the sound server fed from the queued wave-out headers inside the server's write requests.
 #include "PulseStream.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -47,7 +44,7 @@ bool HasEnded(pa_stream_state_t State) { return !PA_STREAM_IS_GOOD(State); }
 
 TPulseStream::TPulseStream(const std::string& Server, const std::string& Sink, const pa_sample_spec& Spec,
                            const TNotifyTarget& Target)
-    : TWaveOutStream(Target), Spec(Spec), Connection(Server), RefillBell(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    : TQueuedStream(Target), Spec(Spec), Connection(Server)
 {
     FOpenResult = Connect(Sink);
 }
@@ -68,13 +65,11 @@ TPulseStream::~TPulseStream()
             pa_stream_unref(Stream);
         }
     }
-    if (RefillBell >= 0)
-        ::close(RefillBell);
 }
 
 MMRESULT TPulseStream::Connect(const std::string& Sink)
 {
-    if (!Connection.Ready() || RefillBell < 0)
+    if (!Connection.Ready() || !Headers.WakeUp().Valid())
         return MMSYSERR_ERROR;
     const auto Since = std::chrono::steady_clock::now();
     TPulseConnection::TLock Held(Connection);
@@ -97,25 +92,8 @@ MMRESULT TPulseStream::Connect(const std::string& Sink)
     if (!Connection.WaitLocked(Settled, Since) || pa_stream_get_state(Stream) != PA_STREAM_READY)
         return OpenErrorOf(pa_context_errno(Connection.Context()));
     pa_mainloop_api* Api = pa_threaded_mainloop_get_api(Connection.Loop());
-    Refill = Api->io_new(Api, RefillBell, PA_IO_EVENT_INPUT, &TPulseStream::RefillDue, this);
+    Refill = Api->io_new(Api, Headers.WakeUp().Descriptor(), PA_IO_EVENT_INPUT, &TPulseStream::RefillDue, this);
     Playing = true;
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT TPulseStream::Queue(WAVEHDR& Header)
-{
-    std::lock_guard Held(QueueLock);
-    if (Lost)
-        return MMSYSERR_ERROR;
-    if (const MMRESULT Refused = AdmitHeader(Header))
-        return Refused;
-    (Tail ? Tail->lpNext : Head) = &Header;
-    Tail = &Header;
-    QueuedBytes += Header.dwBufferLength;
-    // The server asked for more than there was: the loop writes it now. Inside a notification the loop is
-    // writing already and comes to the new header by itself.
-    if (Starved && !Connection.OnLoopThread())
-        ::eventfd_write(RefillBell, 1);
     return MMSYSERR_NOERROR;
 }
 
@@ -126,17 +104,13 @@ MMRESULT TPulseStream::Reset()
     WAVEHDR* HandedBack;
     {
         TPulseConnection::TLock Held(Connection);  // after a notification in progress
-        std::lock_guard Queued(QueueLock);
-        HandedBack = Head;
-        Head = Tail = nullptr;
-        HeadOffset = 0;
-        QueuedBytes = 0;
+        HandedBack = Headers.TakeAll();
         // What the server holds goes too; it asks for a whole target again, and starts once that came.
-        if (!Lost)
+        if (!Headers.Lost())
             if (pa_operation* Flush = pa_stream_flush(Stream, nullptr, nullptr))
                 pa_operation_unref(Flush);
     }
-    HandBackAll(HandedBack);
+    HandBack(HandedBack);
     return MMSYSERR_NOERROR;
 }
 
@@ -145,8 +119,7 @@ MMRESULT TPulseStream::PrepareClose()
     if (Connection.OnLoopThread())
         return MMSYSERR_ERROR;  // the loop cannot join itself
     TPulseConnection::TLock Held(Connection);
-    std::lock_guard Queued(QueueLock);
-    return Head ? WAVERR_STILLPLAYING : MMSYSERR_NOERROR;
+    return Headers.Empty() ? MMSYSERR_NOERROR : WAVERR_STILLPLAYING;
 }
 
 // On the loop thread: writes up to Wanted bytes from the queue, each header handed back once its last byte went.
@@ -155,48 +128,33 @@ MMRESULT TPulseStream::PrepareClose()
 void TPulseStream::Fill(size_t Wanted)
 {
     while (Wanted > 0) {
-        size_t Block = std::min(Wanted, Unwritten());
+        size_t Block = std::min(Wanted, Headers.Unwritten());  // none left: a write from now on rings for more
         void* Memory;
         if (Block == 0 || pa_stream_begin_write(Stream, &Memory, &Block) < 0)
             return;
         WAVEHDR* Finished = CopyQueued(static_cast<char*>(Memory), Block);
         const bool Written = pa_stream_write(Stream, Memory, Block, nullptr, 0, PA_SEEK_RELATIVE) == 0;
-        HandBackAll(Finished);  // may queue again
+        HandBack(Finished);  // may queue again
         if (!Written)
             return;  // the server refused it: the stream's end is reported by its state
         Wanted -= Block;
     }
 }
 
-// Bytes queued and not yet written; none left means a write from now on rings for more.
-size_t TPulseStream::Unwritten()
-{
-    std::lock_guard Held(QueueLock);
-    const size_t Bytes = Lost ? 0 : QueuedBytes;
-    Starved = Bytes == 0 && !Lost;
-    return Bytes;
-}
-
 // Copies the next Bytes of the queue to Memory; returns the headers whose last byte went, taken off the queue and
-// linked in queue order. Only this thread takes headers off the queue, and a reset waits for it, so Head stays
-// while its bytes are copied outside the lock.
+// linked in queue order. Only this thread takes headers off the queue, and a reset waits for it, so the front
+// header stays while its bytes are copied.
 WAVEHDR* TPulseStream::CopyQueued(char* Memory, size_t Bytes)
 {
     WAVEHDR* Finished = nullptr;
     WAVEHDR** FinishedTail = &Finished;
     while (Bytes > 0) {
-        WAVEHDR* Header;
-        uint32_t Offset;
-        {
-            std::lock_guard Held(QueueLock);
-            Header = Head;
-            Offset = HeadOffset;
-        }
-        const size_t Piece = std::min<size_t>(Bytes, Header->dwBufferLength - Offset);
-        std::memcpy(Memory, Header->lpData + Offset, Piece);
+        const TUnwritten Front = Headers.Front();
+        const size_t Piece = std::min(Bytes, Front.Bytes);
+        std::memcpy(Memory, Front.Data, Piece);
         Memory += Piece;
         Bytes -= Piece;
-        if (WAVEHDR* Done = Advance(Piece)) {
+        if (WAVEHDR* Done = Headers.Advance(Piece)) {
             *FinishedTail = Done;
             FinishedTail = &Done->lpNext;
         }
@@ -204,58 +162,15 @@ WAVEHDR* TPulseStream::CopyQueued(char* Memory, size_t Bytes)
     return Finished;
 }
 
-// Moves past Written bytes of Head; Head itself, taken off the queue, once its last byte went.
-WAVEHDR* TPulseStream::Advance(size_t Written)
-{
-    std::lock_guard Held(QueueLock);
-    HeadOffset += static_cast<uint32_t>(Written);
-    QueuedBytes -= Written;
-    WAVEHDR* Finished = Head;
-    if (HeadOffset < Finished->dwBufferLength)
-        return nullptr;
-    Head = Finished->lpNext;
-    if (!Head)
-        Tail = nullptr;
-    Finished->lpNext = nullptr;
-    HeadOffset = 0;
-    return Finished;
-}
-
-void TPulseStream::HandBackAll(WAVEHDR* Chain)
-{
-    while (Chain) {
-        WAVEHDR* Next = Chain->lpNext;
-        HandBack(*Chain);
-        Chain = Next;
-    }
-}
-
-void TPulseStream::HandBack(WAVEHDR& Header)
-{
-    MarkHandedBack(Header);
-    Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(&Header));
-}
-
-// The stream takes no more: the engine hears it once; what is queued stays for the reset to hand back.
-void TPulseStream::ReportLoss()
-{
-    {
-        std::lock_guard Held(QueueLock);
-        Lost = true;
-    }
-    Notify(WOM_DEVICELOST);
-}
-
 void TPulseStream::WriteRequested(pa_stream*, size_t Bytes, void* Self)
 {
     static_cast<TPulseStream*>(Self)->Fill(Bytes);
 }
 
-void TPulseStream::RefillDue(pa_mainloop_api*, pa_io_event*, int Descriptor, pa_io_event_flags_t, void* Self)
+void TPulseStream::RefillDue(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* Self)
 {
-    eventfd_t Rings;
-    ::eventfd_read(Descriptor, &Rings);
     auto& This = *static_cast<TPulseStream*>(Self);
+    This.Headers.WakeUp().Clear();
     This.Fill(pa_stream_writable_size(This.Stream));
 }
 
@@ -264,11 +179,8 @@ void TPulseStream::StateChanged(pa_stream* Stream, void* Self)
 {
     auto& This = *static_cast<TPulseStream*>(Self);
     This.Connection.Wake();
-    if (HasEnded(pa_stream_get_state(Stream)) && This.Playing && !This.Lost && !This.Closing)
-        This.ReportLoss();
+    if (HasEnded(pa_stream_get_state(Stream)) && This.Playing && !This.Closing)
+        This.ReportLoss();  // once
 }
 
-void TPulseStream::Underflowed(pa_stream*, void* Self)
-{
-    static_cast<TPulseStream*>(Self)->UnderrunCount.fetch_add(1, std::memory_order_relaxed);
-}
+void TPulseStream::Underflowed(pa_stream*, void* Self) { static_cast<TPulseStream*>(Self)->CountUnderrun(); }

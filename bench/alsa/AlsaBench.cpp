@@ -93,7 +93,7 @@ void BM_PlayTone(benchmark::State& State, TPCMFormat Mode)
             if (Mode == CommonMode)
                 VarnelCommonCost = *Cost;
         }
-        State.counters["xruns"] = static_cast<double>(Driver.Xruns(Engine.WaveOut()));
+        State.counters["xruns"] = static_cast<double>(Driver.Underruns(Engine.WaveOut()));
         Engine.SetActive(false);
     }
     UseWaveOutDriver(nullptr);

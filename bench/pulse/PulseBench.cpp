@@ -122,7 +122,7 @@ void BM_PlayToneAlsaDefault(benchmark::State& State)
     std::this_thread::sleep_for(WarmUp);
     for (auto _ : State)
         MeasurePlayer(State, 0, Server);
-    State.counters["underruns"] = static_cast<double>(Driver.Xruns(Playing.Engine.WaveOut()));
+    State.counters["underruns"] = static_cast<double>(Driver.Underruns(Playing.Engine.WaveOut()));
 }
 
 // What Varnel costs playing CommonMode through the server's default output, started afresh, over one window.

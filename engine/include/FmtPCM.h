@@ -25,5 +25,6 @@ int FormatCapsBit(const TPCMFormat& Mode);
 // Asks the device whether it plays the mode without conversion; opens nothing.
 bool IsFormatSupported(uint32_t DeviceID, const TPCMFormat& Mode);
 
-// First mode of the list the device plays; Found is left alone when there is none.
-bool FindDeviceFormat(uint32_t DeviceID, const TPCMFormats& Formats, TPCMFormat& Found);
+// First mode of the list the device plays as it is; where none plays so and the device converts by nature (a
+// sound server), the first it takes, and Converted (when given) tells which. Found is left alone when there is none.
+bool FindDeviceFormat(uint32_t DeviceID, const TPCMFormats& Formats, TPCMFormat& Found, bool* Converted = nullptr);

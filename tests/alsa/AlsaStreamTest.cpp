@@ -9,6 +9,7 @@
 #include "AlsaStream.h"
 #include "AlsaWaveOut.h"
 #include "DeviceTestSupport.h"
+#include "PcmCallThreads.h"
 #include "ProcessProbes.h"
 #include "TempDir.h"
 
@@ -136,6 +137,28 @@ TEST_F(AlsaStreamTest, ResetStopsAtOnceAndHandsBackEveryQueuedHeader)
     ASSERT_EQ(Driver.Write(Handle, &Blocks[1].Header, HeaderSize), MMSYSERR_NOERROR);
     ASSERT_TRUE(Log.WaitFor(Blocks.size() + 1));
     EXPECT_EQ(Log.Done().back(), &Blocks[1].Header);
+}
+
+// While the stream runs, its worker alone touches the PCM: a reset asks the worker to drop what the device holds
+// and waits, rather than dropping from the resetting thread while the worker may be inside a write. (alsa-lib's
+// own lock would hide such a second caller, and an environment variable turns that lock off.)
+TEST_F(AlsaStreamTest, OnlyTheWorkerTouchesThePcmThroughWritesAndResets)
+{
+    OpenDevice(0);
+    ArmPcmCallLog();
+    AddBlock(10.0);
+    AddBlock(0.05);
+    WriteAll();
+    ASSERT_TRUE(WaitForCapture());
+    ASSERT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);  // in the middle of the long header
+    ASSERT_EQ(Driver.Write(Handle, &Blocks[1].Header, HeaderSize), MMSYSERR_NOERROR);
+    ASSERT_TRUE(Log.WaitFor(Blocks.size() + 1));
+    ASSERT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);  // with the worker idle
+    DisarmPcmCallLog();
+
+    const std::vector<std::thread::id> Callers = PcmCallThreads();
+    ASSERT_EQ(Callers.size(), 1u);
+    EXPECT_NE(Callers.front(), std::this_thread::get_id());
 }
 
 // A header the device fails on stays queued for the reset to hand back; the device takes nothing more, idles and

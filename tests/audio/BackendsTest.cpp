@@ -19,10 +19,10 @@ struct TChoiceCase {
 };
 
 const TChoiceCase ChoiceCases[] = {
-    {"UnsetIsEveryBackEnd", nullptr, {"pulse", "alsa"}, {}},
-    {"EmptyIsEveryBackEnd", "", {"pulse", "alsa"}, {}},
+    {"UnsetIsEveryBackEnd", nullptr, {"pipewire", "pulse", "alsa"}, {}},
+    {"EmptyIsEveryBackEnd", "", {"pipewire", "pulse", "alsa"}, {}},
     {"OneByName", "alsa", {"alsa"}, {}},
-    {"InTheProgramsOrder", "alsa,pulse", {"pulse", "alsa"}, {}},
+    {"InTheProgramsOrder", "alsa,pulse,pipewire", {"pipewire", "pulse", "alsa"}, {}},
     {"EmptyItemsIgnored", ",alsa,", {"alsa"}, {}},
     {"UnknownNamesReported", "alsa,jack", {"alsa"}, {"jack"}},
     {"OnlyUnknownIsNone", "oss", {}, {"oss"}},
@@ -68,7 +68,7 @@ TEST(AudioBackends, NoneChosenMeansNoDevicesAndEveryCallFails)
         EXPECT_EQ(waveOutGetNumDevs(), 0u);
     }
     const std::string Said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Said, "varnel: VARNEL_AUDIO names no audio back end 'oss' (known: pulse, alsa)\n");
+    EXPECT_EQ(Said, "varnel: VARNEL_AUDIO names no audio back end 'oss' (known: pipewire, pulse, alsa)\n");
     EXPECT_EQ(waveOutGetNumDevs(), 0u) << "uninstalled with the back ends";
 }
 

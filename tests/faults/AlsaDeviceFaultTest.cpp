@@ -200,7 +200,7 @@ TEST_P(AlsaReportedFault, IsRecoveredAndTheTonePlaysOnUnbroken)
     InjectAlsaWriteErrors(GetParam().Error, Reports);
     ASSERT_TRUE(WaitUntil([] { return PendingAlsaWriteErrors() == 0; }));
     ASSERT_TRUE(WaitForNotifications(RingBuffers + 1));
-    EXPECT_EQ(Alsa->Xruns(Engine().WaveOut()), static_cast<uint64_t>(GetParam().IsRecovered ? Reports : 0));
+    EXPECT_EQ(Alsa->Underruns(Engine().WaveOut()), static_cast<uint64_t>(GetParam().IsRecovered ? Reports : 0));
     ExpectWindowShows(true);
     const size_t Ring = RingBytes();
     PowerOff();

@@ -53,8 +53,9 @@ TEST_F(PulseDevicesTest, ListsTheDefaultOutputFirstThenEverySink)
     WAVEOUTCAPSA Caps{};
     ASSERT_EQ(Driver.GetDevCaps(2, &Caps, sizeof Caps), MMSYSERR_NOERROR);
     EXPECT_STREQ(Caps.szPname, "varnel_headset");
-    EXPECT_EQ(Caps.dwFormats, (1u << 20) - 1) << "the server takes every standard format";
-    EXPECT_EQ(Caps.dwSupport & WAVECAPS_CONVERTS, WAVECAPS_CONVERTS) << "and converts it to the sink's";
+    EXPECT_EQ(Caps.dwFormats, 1u << StandardFormatBit(96000, 8, 2) | 1u << StandardFormatBit(96000, 16, 2))
+        << "the standard formats the sink plays unchanged";
+    EXPECT_EQ(Caps.dwSupport & WAVECAPS_CONVERTS, WAVECAPS_CONVERTS) << "the server converts every other";
     EXPECT_EQ(Driver.GetDevCaps(3, &Caps, sizeof Caps), MMSYSERR_BADDEVICEID);
 }
 
@@ -96,30 +97,40 @@ TEST(PulseNoServer, ListsNothing)
 struct TQueryCase {
     const char* Name;
     TPCMFormat Mode;
-    MMRESULT Expected;
+    std::vector<MMRESULT> Direct;  // by device: the default output (the speakers), the speakers, the headset
+    MMRESULT Taken;                // on every device, converted where it must
 };
 
-// A server device takes every mode the server takes, each converted to its output's format; WAVE_FORMAT_DIRECT
-// asks only that the driver adds no conversion of its own.
+// Asked for a mode as it is (WAVE_FORMAT_DIRECT), a server device says yes only where the server plays it unchanged:
+// the sink's rate and channels, a width its format carries exactly. Without it, every mode the server takes.
 class PulseQueryTest : public PulseDevicesTest, public testing::WithParamInterface<TQueryCase> {};
 
-TEST_P(PulseQueryTest, AnswersWhatTheServerTakes)
+TEST_P(PulseQueryTest, AnswersForTheModeAsItIs)
 {
     const auto Format = WaveFormatOf(GetParam().Mode);
-    for (uint32_t Id = 0; Id < Driver.GetNumDevs(); ++Id)
+    ASSERT_EQ(Driver.GetNumDevs(), GetParam().Direct.size());
+    for (uint32_t Id = 0; Id < Driver.GetNumDevs(); ++Id) {
         EXPECT_EQ(Driver.Open(nullptr, Id, &Format.Format, 0, 0, WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT),
-                  GetParam().Expected)
+                  GetParam().Direct[Id])
             << "device " << Id;
+        EXPECT_EQ(Driver.Open(nullptr, Id, &Format.Format, 0, 0, WAVE_FORMAT_QUERY), GetParam().Taken)
+            << "device " << Id;
+    }
 }
 
+constexpr MMRESULT Yes = MMSYSERR_NOERROR;
+constexpr MMRESULT No = WAVERR_BADFORMAT;
+
 INSTANTIATE_TEST_SUITE_P(Modes, PulseQueryTest,
-                         testing::Values(TQueryCase{"U8Mono11k", {8, 11025, 1}, MMSYSERR_NOERROR},
-                                         TQueryCase{"S16Stereo44k", {16, 44100, 2}, MMSYSERR_NOERROR},
-                                         TQueryCase{"S24Stereo96k", {24, 96000, 2}, MMSYSERR_NOERROR},
-                                         TQueryCase{"S32Mono192k", {32, 192000, 1}, MMSYSERR_NOERROR},
-                                         TQueryCase{"TwelveBits", {12, 48000, 2}, WAVERR_BADFORMAT},
-                                         TQueryCase{"ThreeChannels", {16, 48000, 3}, WAVERR_BADFORMAT},
-                                         TQueryCase{"RateAboveTheServers", {16, 400000, 2}, WAVERR_BADFORMAT}),
+                         testing::Values(TQueryCase{"U8Mono11k", {8, 11025, 1}, {No, No, No}, Yes},
+                                         TQueryCase{"S16Stereo48k", {16, 48000, 2}, {Yes, Yes, No}, Yes},
+                                         TQueryCase{"S24OnA16BitSink", {24, 48000, 2}, {No, No, No}, Yes},
+                                         TQueryCase{"S24Stereo96k", {24, 96000, 2}, {No, No, Yes}, Yes},
+                                         TQueryCase{"S16OnA24BitSink", {16, 96000, 2}, {No, No, Yes}, Yes},
+                                         TQueryCase{"S32Mono192k", {32, 192000, 1}, {No, No, No}, Yes},
+                                         TQueryCase{"TwelveBits", {12, 48000, 2}, {No, No, No}, No},
+                                         TQueryCase{"ThreeChannels", {16, 48000, 3}, {No, No, No}, No},
+                                         TQueryCase{"RateAboveTheServers", {16, 400000, 2}, {No, No, No}, No}),
                          [](const auto& Case) { return std::string(Case.param.Name); });
 
 TEST(PulseFormat, SpecTextSaysWhatASinkRunsAt)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "ChildProcess.h"
 #include "PulseDaemon.h"
@@ -29,13 +30,26 @@ protected:
     TPulseDaemon Daemon{{Main, Headset}};
 };
 
+// Each with the first mode of the default list that it plays as it is: on these 16-bit 48 kHz sinks 16/48, not the
+// 24/96 the server would take and convert.
 TEST_F(PulseProgramTest, ListsTheServersOutputsByTheNamesItTakes)
 {
     const TChildResult Listed = RunChild(Program.string(), {"--list-devices"}, Options());
     ASSERT_EQ(Listed.Status, 0) << Listed.Err;
-    EXPECT_EQ(Listed.Out, "default\t24-bit, 96 kHz, stereo\n"
-                          "varnel_test\t24-bit, 96 kHz, stereo\n"
-                          "varnel_headset\t24-bit, 96 kHz, stereo\n");
+    EXPECT_EQ(Listed.Out, "default\t16-bit, 48 kHz, stereo\n"
+                          "varnel_test\t16-bit, 48 kHz, stereo\n"
+                          "varnel_headset\t16-bit, 48 kHz, stereo\n");
+}
+
+// Where no mode of the list plays unchanged, the first the server takes is used, and the listing says it converts.
+TEST_F(PulseProgramTest, ListsAModeTheServerConvertsAsConverted)
+{
+    std::ofstream(Dir.File("varnel.ini")) << "[Setup]\nmodes=24/96; 16/44.1\n";
+    const TChildResult Listed = RunChild(Program.string(), {"--list-devices"}, Options());
+    ASSERT_EQ(Listed.Status, 0) << Listed.Err;
+    EXPECT_EQ(Listed.Out, "default\t24-bit, 96 kHz, stereo, converted\n"
+                          "varnel_test\t24-bit, 96 kHz, stereo, converted\n"
+                          "varnel_headset\t24-bit, 96 kHz, stereo, converted\n");
 }
 
 // The output chosen by name goes while the tone plays: the command line stops at once, says why and exits with 1.

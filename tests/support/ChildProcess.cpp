@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -25,11 +26,20 @@ bool IsDisplayVariable(std::string_view Entry)
     return false;
 }
 
+// The variable's name with its '=': "HOME=".
+std::string_view NameOf(std::string_view Entry) { return Entry.substr(0, Entry.find('=') + 1); }
+
+// This process's environment less the display variables; Extra adds to it and replaces what it names (the C library
+// reads the first of two entries of one name).
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& Extra)
 {
+    const auto Replaced = [&Extra](std::string_view Entry) {
+        return std::any_of(Extra.begin(), Extra.end(),
+                           [Entry](const std::string& Added) { return NameOf(Added) == NameOf(Entry); });
+    };
     std::vector<std::string> Entries;
     for (char** Entry = environ; *Entry; ++Entry)
-        if (!IsDisplayVariable(*Entry))
+        if (!IsDisplayVariable(*Entry) && !Replaced(*Entry))
             Entries.emplace_back(*Entry);
     Entries.insert(Entries.end(), Extra.begin(), Extra.end());
     return Entries;

@@ -114,12 +114,18 @@ int TPulseDaemon::FirstSinkInput() const
 
 // parec dups the file onto its output; a short fragment keeps what it holds back small.
 TMonitorRecording::TMonitorRecording(const TPulseDaemon& Daemon, const TNullSink& Sink, std::filesystem::path File)
+    : TMonitorRecording(Daemon.Server(), Sink, std::move(File))
+{
+}
+
+TMonitorRecording::TMonitorRecording(const std::string& Server, const TNullSink& Sink, std::filesystem::path File,
+                                     int LatencyMsec)
     : File(std::move(File)),
       Recorder("/usr/bin/parec",
                {"--raw", "--device=" + Sink.Name + ".monitor", "--format=" + Sink.Format,
                 "--rate=" + std::to_string(Sink.Rate), "--channels=" + std::to_string(Sink.Channels),
-                "--latency-msec=10", this->File.string()},
-               {Daemon.ClientEnvironment()})
+                "--latency-msec=" + std::to_string(LatencyMsec), this->File.string()},
+               {{"PULSE_SERVER=" + Server}})
 {
 }
 

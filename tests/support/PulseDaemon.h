@@ -66,6 +66,11 @@ private:
 class TMonitorRecording {
 public:
     TMonitorRecording(const TPulseDaemon& Daemon, const TNullSink& Sink, std::filesystem::path File);
+    // On any server that speaks the protocol (PipeWire's pulse server too), by its address; Sink names the sink and
+    // the format to record in. The recorder's latency is PipeWire's quantum while it records, as the shortest one
+    // asked.
+    TMonitorRecording(const std::string& Server, const TNullSink& Sink, std::filesystem::path File,
+                      int LatencyMsec = 10);
     ~TMonitorRecording();
     TMonitorRecording(const TMonitorRecording&) = delete;
     TMonitorRecording& operator=(const TMonitorRecording&) = delete;

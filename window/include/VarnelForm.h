@@ -106,6 +106,7 @@ private:
     void FillDevicesBox(const std::string& Wanted);
     void DevicesBoxDropDown();
     void DevicesBoxSelect();
+    QString ModeCaption() const;
     void PowerButtonClick();
     void EngineOutputLost();
 
@@ -206,6 +207,7 @@ private:
     std::unique_ptr<TVarnel> Engine;
     TPCMFormats Formats;
     bool ModeOk = false;
+    bool ModeConverted = false;  // the device takes the mode only by converting it (a sound server)
     QString BaseCaption;
     bool Updating = false;
     bool DragEnabled = false;

@@ -22,9 +22,6 @@ public:
     // These PCMs, in this order, as far as they open now or are busy; each rescan tries them again.
     explicit TAlsaWaveOut(const std::vector<std::string>& PcmNames);
 
-    // Underruns and suspends recovered from on an open device.
-    uint64_t Xruns(HWAVEOUT Handle);
-
 protected:
     std::vector<TListedDevice> ListDevices() override;
     MMRESULT Query(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t Flags) override;

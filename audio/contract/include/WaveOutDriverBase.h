@@ -83,6 +83,10 @@ public:
     MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
     MMRESULT Close(HWAVEOUT Handle) override;
 
+    // Times an open device ran out of audio and playback started again (an underrun, a suspend recovered from, the
+    // server's stream run dry); 0 for a stream without a header queue.
+    uint64_t Underruns(HWAVEOUT Handle);
+
 protected:
     // A device as the back end lists it.
     struct TListedDevice {

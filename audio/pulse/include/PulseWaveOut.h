@@ -19,9 +19,10 @@ public:
     // Server: an address as libpulse takes it ("unix:/run/user/1000/pulse/native"); empty for libpulse's own
     // choice (PULSE_SERVER, then the user's server). No server answering: no devices, until a rescan finds one.
     explicit TPulseWaveOut(std::string Server = "");
+    ~TPulseWaveOut() override;
 
-    // Times an open device's stream ran dry at the server and started again.
-    uint64_t Underruns(HWAVEOUT Handle);
+    // The server is PipeWire's pulse server (as of the last listing), whose outputs PipeWire's own back end lists.
+    bool ServedByPipeWire() const { return PipeWireServer; }
 
 protected:
     std::vector<TListedDevice> ListDevices() override;
@@ -31,5 +32,7 @@ protected:
 
 private:
     const std::string Server;
-    std::vector<std::string> Sinks;  // by a listed device's key: the sink to play on, empty for the default output
+    struct TOutput;
+    std::vector<TOutput> Outputs;  // by a listed device's key
+    bool PipeWireServer = false;
 };
