@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "FmtPCM.h"
+#include "Noise.h"
+#include "TwoTone.h"
 
 enum class TCommand { None, ListDevices, Play, Render, Help, Version };
 
@@ -22,6 +24,12 @@ struct TToneOptions {
     std::optional<TPCMFormat> Mode;
     std::optional<double> Latency;   // ms, one buffer
     std::optional<double> Duration;  // s
+    // The signal instead of the tone; at most one of them.
+    std::optional<TNoiseColour> Noise;
+    std::optional<TTwoTone> TwoTone;
+    std::optional<uint64_t> Seed;      // of the noise and the dither; a new one each run when not given
+    bool Dither = false;               // TPDF, before rounding; not at 32 bits
+    bool IndependentChannels = false;  // the noise of each channel its own
 };
 
 struct TOptions {
@@ -40,6 +48,10 @@ std::variant<TOptions, TUsageError> ParseOptions(const std::vector<std::string_v
 
 // Pulls the values into the ranges the window's controls keep to; one line per value that moved, saying so.
 std::vector<std::string> ClampToneOptions(TToneOptions& Tone);
+
+// Why the signal options cannot play in Mode (two tones at or above its Nyquist frequency, dither at 32 bits), in
+// one line; none when they can.
+std::optional<std::string> CheckSignalMode(const TToneOptions& Tone, const TPCMFormat& Mode);
 
 enum class TStartKind { CommandLine, Window, Refused };
 
