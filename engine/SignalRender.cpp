@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Dither.h"
 #include "SampleCodec.h"
 #include "SweepWave.h"
+#include "ValueSignal.h"
 
 namespace {
 
@@ -223,8 +225,8 @@ void CrossToSweep(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRen
 
 }  // namespace
 
-void RenderSignal(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State, TSignalPlace& Place,
-                  bool ToSilence)
+void RenderSineSignal(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State,
+                      TSignalPlace& Place, bool ToSilence)
 {
     const TPCMFormat& Mode = Setup.Tone.Mode;
     const bool SweepPlays = Place.Started && Place.Kind == TSignalKind::Sweep;
@@ -251,4 +253,28 @@ void SeekSweep(const TSignalSetup& Setup, uint64_t Frame, TRenderState& State, T
     State = LevelTargets(Setup.Tone, false);
     StartSweep(Setup, Place);
     Place.Frame = Frame;
+}
+
+namespace {
+
+void RenderUndithered(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State,
+                      TSignalPlace& Place, bool ToSilence)
+{
+    if (InvolvesValues(Setup, Place))
+        RenderWithValues(Setup, Memory, Frames, State, Place, ToSilence, Place.Clock, RenderSineSignal);
+    else
+        RenderSineSignal(Setup, Memory, Frames, State, Place, ToSilence);
+}
+
+}  // namespace
+
+void RenderSignal(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State, TSignalPlace& Place,
+                  bool ToSilence)
+{
+    const uint64_t Clock = Place.Clock;
+    if (Setup.Signal.Dither && DithersWidth(Setup.Tone.Mode.Bits))
+        RenderDithered(Setup, Memory, Frames, State, Place, ToSilence, Clock, RenderUndithered);
+    else
+        RenderUndithered(Setup, Memory, Frames, State, Place, ToSilence);
+    Place.Clock = Clock + Frames;
 }

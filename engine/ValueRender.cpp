@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "SampleStore.h"
+#include "SampleCodec.h"
 
 namespace {
 
@@ -24,37 +24,39 @@ inline double GlideAt(double From, double To, const TChunk& Chunk, uint32_t I)
 }
 
 // A dithered sample stays within the width's codes: at full scale the dither could step past them.
-inline int32_t Dithered(double Value, double Dither, int32_t Lowest, int32_t Highest)
+template <int Bytes>
+inline int32_t Dithered(double Value, double Dither)
 {
-    return std::clamp(RoundSample(Value + Dither), Lowest, Highest);
+    return std::clamp(RoundToSample(Value + Dither), -FullScale<Bytes>(), FullScale<Bytes>());
 }
 
-template <int Bytes>
+template <int Bytes, bool Add>
 void StoreChannel(const double* Values, double From, double To, const TChunk& Chunk, int Channel, int Channels,
                   const TDither& Dither, uint8_t* Out)
 {
-    constexpr int32_t Highest = static_cast<int32_t>((uint64_t{1} << (8 * Bytes - 1)) - 1);
-    constexpr int32_t Lowest = -Highest - 1;
     const size_t Stride = static_cast<size_t>(Bytes) * Channels;
     Out += static_cast<size_t>(Bytes) * Channel;
     for (uint32_t I = 0; I < Chunk.Frames; ++I, Out += Stride) {
         const double Value = Values[I] * GlideAt(From, To, Chunk, I);
-        if (Dither.On)
-            PutSample<Bytes>(Out, Dithered(Value, DitherAt(Dither.Seed, Channel, Chunk.First + I), Lowest, Highest));
+        const int32_t Sample =
+            Dither.On ? Dithered<Bytes>(Value, DitherAt(Dither.Seed, Channel, Chunk.First + I)) : RoundToSample(Value);
+        if constexpr (Add)
+            StoreSample<Bytes>(Out, AddSamples<Bytes>(LoadSample<Bytes>(Out), Sample));
         else
-            PutSample<Bytes>(Out, RoundSample(Value));
+            StoreSample<Bytes>(Out, Sample);
     }
 }
 
 using TChannelStore = void (*)(const double*, double, double, const TChunk&, int, int, const TDither&, uint8_t*);
 
+template <bool Add>
 TChannelStore ChooseStore(int32_t Bits)
 {
     switch (Bits) {
-    case 8: return StoreChannel<1>;
-    case 16: return StoreChannel<2>;
-    case 24: return StoreChannel<3>;
-    case 32: return StoreChannel<4>;
+    case 8: return StoreChannel<1, Add>;
+    case 16: return StoreChannel<2, Add>;
+    case 24: return StoreChannel<3, Add>;
+    case 32: return StoreChannel<4, Add>;
     default: return nullptr;
     }
 }
@@ -62,13 +64,13 @@ TChannelStore ChooseStore(int32_t Bits)
 }  // namespace
 
 void RenderValues(const TChannelValues& Values, bool SameChannels, const TPCMFormat& Mode, uint64_t First,
-                  uint32_t Frames, const TAmplitudeGlide& Glide, const TDither& Dither, void* Memory)
+                  uint32_t Frames, const TAmplitudeGlide& Glide, const TDither& Dither, void* Memory, bool Add)
 {
-    const TChannelStore Store = ChooseStore(Mode.Bits);
+    const TChannelStore Store = Add ? ChooseStore<true>(Mode.Bits) : ChooseStore<false>(Mode.Bits);
     const bool Stereo = Mode.Channels == 2;
     if (!Store || (Mode.Channels != 1 && !Stereo)) {
         const int64_t Bytes = int64_t{Mode.Channels} * Mode.Bits / 8 * Frames;
-        if (Bytes > 0)
+        if (Bytes > 0 && !Add)
             std::memset(Memory, 0, static_cast<size_t>(Bytes));
         return;
     }

@@ -8,6 +8,8 @@ struct TTwoTone {
     double Frequency0 = 60;    // Hz, first tone
     double Frequency1 = 7000;  // Hz, second tone
     double Ratio = 4;          // amplitude of the first tone to the second's, above 0
+
+    friend bool operator==(const TTwoTone&, const TTwoTone&) = default;
 };
 
 inline constexpr TTwoTone SmpteTwoTone{60, 7000, 4};     // SMPTE RP120: 60 Hz and 7 kHz at 4:1

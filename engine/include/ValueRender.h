@@ -21,6 +21,7 @@ struct TAmplitudeGlide {
 using TChannelValues = std::function<void(int Channel, uint64_t First, uint32_t Frames, double* Out)>;
 
 // Renders Frames frames from frame First in Mode's layout into Memory. SameChannels: channel 1's values are
-// channel 0's, computed once. A layout that cannot be rendered is written as silence.
+// channel 0's, computed once. With Add, the samples are added to those Memory holds, kept within full scale (a
+// crossing). A layout that cannot be rendered is written as silence, or left alone with Add.
 void RenderValues(const TChannelValues& Values, bool SameChannels, const TPCMFormat& Mode, uint64_t First,
-                  uint32_t Frames, const TAmplitudeGlide& Glide, const TDither& Dither, void* Memory);
+                  uint32_t Frames, const TAmplitudeGlide& Glide, const TDither& Dither, void* Memory, bool Add = false);

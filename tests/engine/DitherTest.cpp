@@ -1,5 +1,5 @@
-// TPDF dither: a -90 dB tone in 16 bits loses its quantization harmonics to a flat floor, the error is 0.5 LSB RMS,
-// and without dither (or at 32 bits) the samples are those of plain rounding.
+// TPDF dither: a -90 dB tone in 16 bits, as the ring renders it, loses its quantization harmonics to a flat floor, the
+// error is 0.5 LSB RMS, and without dither (or at 32 bits) the samples are those of plain rounding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "SignalRender.h"
 #include "SignalSamples.h"
 #include "Spectrum.h"
 
@@ -27,10 +28,23 @@ void Sine(int, uint64_t First, uint32_t Count, double* Out)
     }
 }
 
+// The tone at its level from its first frame, through the signal renderer, a buffer of 50 ms at a time.
+std::vector<int32_t> RenderTone(int32_t Bits, double Level, bool Dither, uint64_t Count)
+{
+    const TSignalSetup Setup{{{Bits, Rate, 1}, ToneHz, Level, Level}, {TSignalKind::Tone, {}, {}, 3, false, Dither}};
+    TRenderState State = ToneTargets(Setup.Tone);
+    TSignalPlace Place;
+    Place.Started = true;
+    constexpr uint32_t Block = 2400;
+    std::vector<uint8_t> Bytes(Count * static_cast<size_t>(Bits / 8));
+    for (uint64_t Done = 0; Done < Count; Done += Block)
+        RenderSignal(Setup, Bytes.data() + Done * static_cast<size_t>(Bits / 8), Block, State, Place, false);
+    return DecodeSamples(Bytes, Bits);
+}
+
 std::vector<double> Tone16(bool Dither)
 {
-    const std::vector<int32_t> Samples =
-        RenderSteady(Sine, true, {{16, Rate, 1}, ToneLevel, 0, Frames, 4800, {Dither, 3}});
+    const std::vector<int32_t> Samples = RenderTone(16, ToneLevel, Dither, Frames);
     return {Samples.begin(), Samples.end()};
 }
 
@@ -92,6 +106,12 @@ TEST(Dither, FullScaleStaysWithinTheCodes)
         for (size_t I = 0; I < Samples.size(); ++I)
             ASSERT_LE(std::abs(Samples[I] - Amp * Exact[I / 2]), 1.5) << Bits << " bits, sample " << I;
     }
+}
+
+TEST(Dither, ToneAt32BitsIsNotDithered)
+{
+    EXPECT_EQ(RenderTone(32, -20, true, 48000), RenderTone(32, -20, false, 48000));
+    EXPECT_NE(RenderTone(24, -20, true, 48000), RenderTone(24, -20, false, 48000));
 }
 
 TEST(Dither, OffOrAt32BitsLeavesPlainRounding)
