@@ -1,16 +1,21 @@
-// The commands without a window: list the devices, play the tone, render it to a WAV file.
+// The commands without a window: list the devices, play the tone or a sweep, render it to a WAV file.
 #include "Commands.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "AudioBackends.h"
@@ -20,6 +25,7 @@
 #include "ProfileFile.h"
 #include "SettingsLocation.h"
 #include "StopSignal.h"
+#include "SweepRender.h"
 #include "ToneRender.h"
 #include "ToneSettings.h"
 #include "VarnelWave.h"
@@ -78,6 +84,34 @@ std::optional<uint32_t> FindDeviceByName(TVarnel& Engine, const std::string& Nam
 }
 
 // What the window would start with, then the command line's values over it.
+// A seed from the system's entropy: a new noise each run.
+uint64_t NewSeed()
+{
+    std::random_device Entropy;
+    return (uint64_t{Entropy()} << 32) | Entropy();
+}
+
+// Noise or two tones, and the dither of any signal; a seed that was not given is said, so the run can be repeated.
+void ApplySignal(TVarnel& Engine, const TToneOptions& Tone)
+{
+    TSignal Signal = Engine.Signal();
+    if (Tone.Noise)
+        Signal.Kind = *Tone.Noise == TNoiseColour::White ? TSignalKind::WhiteNoise : TSignalKind::PinkNoise;
+    if (Tone.TwoTone) {
+        Signal.Kind = TSignalKind::TwoTone;
+        Signal.TwoTone = *Tone.TwoTone;
+    }
+    Signal.IndependentChannels = Tone.IndependentChannels;
+    Signal.Dither = Tone.Dither;
+    Signal.Seed = Tone.Seed.value_or(0);
+    if ((Tone.Noise || Tone.Dither) && !Tone.Seed) {
+        Signal.Seed = NewSeed();
+        const std::string Seed = std::to_string(Signal.Seed);
+        Complain("seed " + Seed + "; --seed " + Seed + " gives the same samples again", ExitDone);
+    }
+    Engine.SetSignal(Signal);
+}
+
 TSavedSetup ApplySettings(TVarnel& Engine, const TToneOptions& Tone)
 {
     const TProfileFile Ini(SettingsPath());
@@ -95,7 +129,80 @@ TSavedSetup ApplySettings(TVarnel& Engine, const TToneOptions& Tone)
         Engine.SetPhaseDif(static_cast<double>(*Tone.PhaseDifference * std::numbers::pi_v<long double> / 180));
     if (Tone.Latency)
         Engine.SetLatency(*Tone.Latency * SecondsPerMs);
+    if (Tone.SweepFrom)
+        Engine.SetSignal({TSignalKind::Sweep,
+                          {*Tone.SweepFrom, *Tone.SweepTo, *Tone.Duration, Tone.SweepLaw.value_or(TSweepLaw::Log)}});
+    ApplySignal(Engine, Tone);
     return Setup;
+}
+
+bool Sweeps(const TVarnel& Engine) { return Engine.Signal().Kind == TSignalKind::Sweep; }
+
+std::string Decimal(double Value)
+{
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "%.6g", Value);
+    return Text;
+}
+
+// A sweep the mode cannot carry: an end at or above half the rate, or shorter than one buffer.
+std::optional<std::string> SweepProblem(const TVarnel& Engine)
+{
+    const TSweep Sweep = Engine.Signal().Sweep;
+    const double Nyquist = Engine.Mode().Rate / 2.0;
+    for (const double End : {Sweep.From, Sweep.To})
+        if (End >= Nyquist)
+            return "--sweep: " + Decimal(End) + " Hz is at or above " + Decimal(Nyquist) + " Hz, half the rate of "
+                   + ModeEntry(Engine.Mode());
+    WAVEFORMATEXTENSIBLE Format;
+    MakeWaveFormat(Format, Engine.Mode(), 0);
+    const uint32_t BufferFrames = BufferBytes(Engine.Latency(), Format.Format) / Format.Format.nBlockAlign;
+    if (SweepFrames(Sweep, Engine.Mode().Rate) < BufferFrames)
+        return "--duration: the sweep would play " + Decimal(SweepLength(Sweep)) + " s, shorter than one buffer of "
+               + Decimal(Engine.Latency() * 1000) + " ms";
+    return std::nullopt;
+}
+
+// The log sweep plays the synchronized length nearest to the one asked; the user hears which.
+void SayLength(const TVarnel& Engine)
+{
+    const TSweep Sweep = Engine.Signal().Sweep;
+    if (SyncLogRate(Sweep) != 0)
+        Complain("--sweep: the log sweep plays " + Decimal(SweepLength(Sweep))
+                     + " s, f1*L = " + Decimal(static_cast<double>(std::nearbyint(Sweep.From * SyncLogRate(Sweep))))
+                     + " whole cycles of " + Decimal(Sweep.From) + " Hz",
+                 ExitDone);
+}
+
+// A sweep must fit the mode it plays in; then its length is said.
+std::optional<int> RefuseSweep(const TVarnel& Engine)
+{
+    if (!Sweeps(Engine))
+        return std::nullopt;
+    if (const auto Problem = SweepProblem(Engine))
+        return Complain(*Problem, ExitUsage);
+    SayLength(Engine);
+    return std::nullopt;
+}
+
+// Two tones above the mode's Nyquist frequency, or dither at 32 bits, are refused; noise whose level (from the
+// settings) lies above its highest plays at the highest, which is said.
+std::optional<int> RefuseSignal(TVarnel& Engine, const TToneOptions& Tone)
+{
+    if (const auto Problem = CheckSignalMode(Tone, Engine.Mode()))
+        return Complain(*Problem, ExitUsage);
+    if (!Tone.Noise)
+        return std::nullopt;
+    const double Highest = NoiseLevelMax(*Tone.Noise);
+    for (const auto& [Level, Set, Name] :
+         {std::tuple{Engine.Level0(), &TVarnel::SetLevel0, "left"}, {Engine.Level1(), &TVarnel::SetLevel1, "right"}})
+        if (Level > Highest) {
+            Complain("the " + std::string(Name) + " level " + Decimal(Level) + " dB lies above the noise's highest, "
+                         + Decimal(Highest) + " dB; using " + Decimal(Highest) + " dB",
+                     ExitDone);
+            (Engine.*Set)(Highest);
+        }
+    return std::nullopt;
 }
 
 // As Power does for a mono output: no phase difference, both levels at their combined level.
@@ -144,6 +251,19 @@ int ListDevices()
     return PrintOut(Text);
 }
 
+// The tone plays for Seconds; a sweep until the device has taken its last frame. A signal ends either at once.
+void WaitWhilePlaying(const TVarnel& Engine, const TStopSignal& Stop, std::optional<double> Seconds)
+{
+    constexpr double Poll = 0.02;  // s: the end is heard within a buffer anyway
+    if (!Sweeps(Engine)) {
+        Stop.Wait(Seconds);
+        return;
+    }
+    while (!Engine.SignalEnded() && !Engine.OutputLost())
+        if (Stop.Wait(Poll))
+            return;
+}
+
 int Play(const TToneOptions& Tone)
 {
     const TAudioBackends Audio;
@@ -161,13 +281,17 @@ int Play(const TToneOptions& Tone)
         return Complain("Unknown mode. '" + Device.Name + "' plays none of: " + PCMFormatsToStr(Wanted, '.'),
                         ExitFailed);
     SetMode(Engine, Mode);
+    if (const auto Refused = RefuseSweep(Engine))
+        return *Refused;
+    if (const auto Refused = RefuseSignal(Engine, Tone))
+        return *Refused;
     const TStopSignal Stop;
     // A device lost while playing (unplugged, its stream ended by the sound server) ends the wait at once.
     Engine.SetOutputLostReport([&Stop] { Stop.Raise(); });
     Engine.SetActive(true);
     if (!Engine.Active())
         return Complain("'" + Device.Name + "' did not start playing", ExitFailed);
-    Stop.Wait(Tone.Duration);
+    WaitWhilePlaying(Engine, Stop, Tone.Duration);
     Engine.SetActive(false);  // glides out
     if (Engine.OutputLost())
         return Complain("'" + Device.Name + "' was lost while playing", ExitFailed);
@@ -203,19 +327,20 @@ double LongestWav(const TPCMFormat& Mode)
     return static_cast<double>(MaxWavDataBytes(Mode)) * Room / (double(Mode.Rate) * (Mode.Channels * Mode.Bits / 8));
 }
 
-int WriteWav(const TVarnel& Engine, const TRenderPlan& Plan, const std::string& Path)
+// Writes the rendered bytes into the sink until done, refused or stopped; false unless done.
+using TRenderInto = std::function<bool(const TByteSink& Sink, const std::atomic<bool>& Stop)>;
+
+// A WAV file of Header, the audio that Render gives (DataBytes in all) and the pad byte of odd data.
+int WriteWav(const std::vector<char>& Header, uint64_t DataBytes, const TRenderInto& Render, const std::string& Path)
 {
     std::signal(SIGPIPE, SIG_IGN);  // a reader that went away is a failed write, reported as such
     std::signal(SIGXFSZ, SIG_IGN);  // as is a file-size limit
     const TStopSignal Stop;
     TOutputFile Out(Path);
-    const std::vector<char> Header = WavHeader(Engine.Mode(), static_cast<uint32_t>(Plan.DataBytes()));
     const char Pad = 0;
     const auto Sink = [&Out](const char* Data, size_t Bytes) { return Out.Write(Data, Bytes); };
-    const unsigned Threads = std::max(1u, std::thread::hardware_concurrency());
-    if (Out.Open() && Out.Write(Header.data(), Header.size())
-        && RenderTone(Engine.Tone(), Plan, Threads, Sink, Stop.Flag()) && Out.Write(&Pad, WavPadBytes(Plan.DataBytes()))
-        && Out.Commit())
+    if (Out.Open() && Out.Write(Header.data(), Header.size()) && Render(Sink, Stop.Flag())
+        && Out.Write(&Pad, WavPadBytes(DataBytes)) && Out.Commit())
         return ExitDone;
     if (Stop.Flag().load()) {
         Out.Discard();
@@ -224,6 +349,58 @@ int WriteWav(const TVarnel& Engine, const TRenderPlan& Plan, const std::string& 
     if (Out.PipeClosed())
         return ExitFailed;  // quietly, as other tools end when the reader has taken what it wanted
     return Complain(Out.Error(), ExitFailed);
+}
+
+// The sweep's inverse filter as a 32-bit float mono WAV at the sweep's rate.
+int WriteInverse(const TSignalSetup& Setup, const std::string& Path)
+{
+    const std::vector<float> Filter = InverseFilter(Setup.Signal.Sweep, Setup.Tone.Mode.Rate);
+    const uint64_t Bytes = Filter.size() * sizeof(float);
+    const auto Frames = static_cast<uint32_t>(Filter.size());
+    return WriteWav(
+        FloatWavHeader(Setup.Tone.Mode.Rate, Frames), Bytes,
+        [&](const TByteSink& Sink, const std::atomic<bool>&) {
+            std::vector<char> Little(Bytes);
+            for (size_t I = 0; I < Filter.size(); ++I) {
+                uint32_t Bits;
+                std::memcpy(&Bits, &Filter[I], sizeof Bits);
+                for (size_t B = 0; B < sizeof Bits; ++B)
+                    Little[I * sizeof Bits + B] = static_cast<char>(Bits >> (8 * B));
+            }
+            return Sink(Little.data(), Little.size());
+        },
+        Path);
+}
+
+unsigned RenderThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// The tone, noise or two tones for Seconds.
+int WriteSignal(const TVarnel& Engine, double Seconds, const std::string& Path)
+{
+    const TSignalSetup Setup = Engine.Setup();
+    const TRenderPlan Plan = PlanRender(Setup.Tone, Engine.Latency(), Seconds);
+    return WriteWav(
+        WavHeader(Engine.Mode(), static_cast<uint32_t>(Plan.DataBytes())), Plan.DataBytes(),
+        [&](const TByteSink& Sink, const std::atomic<bool>& Stop) {
+            return RenderBlocks(Setup, Plan, RenderThreads(), Sink, Stop);
+        },
+        Path);
+}
+
+// The sweep, then its inverse filter when asked for.
+int WriteSweep(const TVarnel& Engine, const TOptions& Options)
+{
+    const TSignalSetup Signal = Engine.Setup();
+    const TRenderPlan Plan = PlanSweepRender(Signal, Engine.Latency());
+    const int Status = WriteWav(
+        WavHeader(Engine.Mode(), static_cast<uint32_t>(Plan.DataBytes())), Plan.DataBytes(),
+        [&](const TByteSink& Sink, const std::atomic<bool>& Stop) {
+            return RenderSweep(Signal, Plan, RenderThreads(), Sink, Stop);
+        },
+        Options.RenderFile);
+    if (Status != ExitDone || Options.InverseFile.empty())
+        return Status;
+    return WriteInverse(Signal, Options.InverseFile);
 }
 
 int Render(const TOptions& Options)
@@ -236,11 +413,16 @@ int Render(const TOptions& Options)
     if (!Mode)
         return Complain(Problem, ExitUsage);
     SetMode(Engine, *Mode);
-    if (*Tone.Duration > LongestWav(*Mode))
+    const double Seconds = Sweeps(Engine) ? SweepLength(Engine.Signal().Sweep) : *Tone.Duration;
+    if (Seconds > LongestWav(*Mode))
         return Complain("--duration: a WAV file of " + ModeEntry(*Mode) + " holds at most "
                             + std::to_string(static_cast<long>(LongestWav(*Mode))) + " seconds",
                         ExitUsage);
-    return WriteWav(Engine, PlanRender(Engine.Tone(), Engine.Latency(), *Tone.Duration), Options.RenderFile);
+    if (const auto Refused = RefuseSweep(Engine))
+        return *Refused;
+    if (const auto Refused = RefuseSignal(Engine, Tone))
+        return *Refused;
+    return Sweeps(Engine) ? WriteSweep(Engine, Options) : WriteSignal(Engine, *Tone.Duration, Options.RenderFile);
 }
 
 int Run(TOptions& Options)

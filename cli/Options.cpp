@@ -84,6 +84,38 @@ std::optional<std::string> ApplyFrequency(TOptions& Options, std::string_view Va
     return std::nullopt;
 }
 
+// "F1:F2", each as --frequency takes it; the log law needs both above 0.
+std::optional<std::string> ApplySweep(TOptions& Options, std::string_view Value)
+{
+    const size_t Colon = Value.find(':');
+    if (Colon == std::string_view::npos)
+        return Quoted(Value) + " is not accepted";
+    TOptions From;
+    TOptions To;
+    if (ApplyFrequency(From, Value.substr(0, Colon)) || ApplyFrequency(To, Value.substr(Colon + 1))
+        || !(*From.Tone.Frequency > 0) || !(*To.Tone.Frequency > 0))
+        return Quoted(Value) + " is not accepted";
+    Options.Tone.SweepFrom = From.Tone.Frequency;
+    Options.Tone.SweepTo = To.Tone.Frequency;
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplySweepLaw(TOptions& Options, std::string_view Value)
+{
+    if (Value != "log" && Value != "linear")
+        return Quoted(Value) + " is not accepted";
+    Options.Tone.SweepLaw = Value == "log" ? TSweepLaw::Log : TSweepLaw::Linear;
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyInverse(TOptions& Options, std::string_view Value)
+{
+    if (Value.empty() || Value == "-")
+        return Quoted(Value) + " is not accepted";
+    Options.InverseFile = Value;
+    return std::nullopt;
+}
+
 std::optional<std::string> ApplyMode(TOptions& Options, std::string_view Value)
 {
     const auto Mode = ParseModeEntry(Value);
@@ -190,6 +222,10 @@ const std::vector<TOptionSpec>& OptionSpecs()
          FlagSetter(&TToneOptions::Dither)},
         {"independent-channels", "", "with --noise: each channel a noise of its own, instead of the same in both",
          FlagSetter(&TToneOptions::IndependentChannels)},
+        {"sweep", "F1:F2", "two frequencies above 0 as --frequency takes them, from and to, such as 20:20000 or A2:A6",
+         ApplySweep},
+        {"sweep-law", "LAW", "log (synchronized, for measurement) or linear", ApplySweepLaw},
+        {"inverse", "FILE", "a file name for the sweep's inverse filter, a 32-bit float mono WAV", ApplyInverse},
     };
     return Specs;
 }
@@ -270,8 +306,8 @@ std::optional<std::string> ParseOne(const std::vector<std::string_view>& Args, s
 // One signal at most; the options of a signal only with it.
 std::optional<std::string> CheckSignal(const TToneOptions& Tone)
 {
-    if (Tone.Noise && Tone.TwoTone)
-        return "only one of --noise and --two-tone may be given";
+    if (int(Tone.Noise.has_value()) + int(Tone.TwoTone.has_value()) + int(Tone.SweepFrom.has_value()) > 1)
+        return "only one of --noise, --two-tone and --sweep may be given";
     if (Tone.IndependentChannels && !Tone.Noise)
         return "--independent-channels: only with --noise";
     if (Tone.Seed && !Tone.Noise && !Tone.Dither)
@@ -280,6 +316,26 @@ std::optional<std::string> CheckSignal(const TToneOptions& Tone)
         return std::string(Tone.Frequency ? "--frequency" : "--phase-difference") + ": not with --noise";
     if (Tone.TwoTone && (Tone.Frequency || Tone.PhaseDifference))
         return std::string(Tone.Frequency ? "--frequency" : "--phase-difference") + ": not with --two-tone";
+    return std::nullopt;
+}
+
+// A sweep's length is --duration; its law and inverse filter go with it, the inverse with --render only.
+std::optional<std::string> CheckSweep(const TOptions& Options)
+{
+    const TToneOptions& Tone = Options.Tone;
+    if (!Tone.SweepFrom) {
+        if (Tone.SweepLaw)
+            return "--sweep-law: only with --sweep F1:F2";
+        if (!Options.InverseFile.empty())
+            return "--inverse: only with --render and --sweep F1:F2";
+        return std::nullopt;
+    }
+    if (!Tone.Duration)
+        return "--sweep needs --duration SECONDS, the sweep's length";
+    if (Tone.Frequency)
+        return "--frequency: not together with --sweep";
+    if (!Options.InverseFile.empty() && Options.Command != TCommand::Render)
+        return "--inverse: only with --render and --sweep F1:F2";
     return std::nullopt;
 }
 
@@ -295,6 +351,8 @@ std::optional<std::string> CheckCombination(const TOptions& Options, const std::
         return "--render needs --duration SECONDS, a number above 0";
     if (Options.Command == TCommand::ListDevices && Args.size() > 1)
         return "--list-devices takes no other option";
+    if (const auto Problem = CheckSweep(Options))
+        return Problem;
     return CheckSignal(Tone);
 }
 
@@ -457,6 +515,8 @@ std::vector<std::string> ClampToneOptions(TToneOptions& Tone)
     std::vector<std::string> Notes;
     const auto Limit = [](long double Bound) { return static_cast<double>(Bound); };
     ClampInto(Tone.Frequency, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "frequency", Notes);
+    ClampInto(Tone.SweepFrom, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "sweep", Notes);
+    ClampInto(Tone.SweepTo, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "sweep", Notes);
     // Noise is offered up to the level at which it could reach full scale.
     const double LevelMax = Tone.Noise ? NoiseLevelMax(*Tone.Noise) : Limit(LevelRange.Max);
     ClampInto(Tone.Level, Limit(LevelRange.Min), LevelMax, "level", Notes);
@@ -502,6 +562,36 @@ TStartChoice ChooseStart(const std::vector<std::string_view>& Args, const TDispl
     return {};
 }
 
+namespace {
+
+enum class TOptionGroup { Tone, Sweep, NoiseAndTwoTones };
+
+TOptionGroup GroupOf(std::string_view Name)
+{
+    if (Name == "sweep" || Name == "sweep-law" || Name == "inverse")
+        return TOptionGroup::Sweep;
+    if (Name == "noise" || Name == "two-tone" || Name == "seed" || Name == "independent-channels")
+        return TOptionGroup::NoiseAndTwoTones;
+    return TOptionGroup::Tone;
+}
+
+// One line per option of the group, commands left out.
+std::string OptionLines(TOptionGroup Group)
+{
+    std::string Text;
+    for (const TOptionSpec& Spec : OptionSpecs()) {
+        if (Spec.Command != TCommand::None || GroupOf(Spec.Name) != Group)
+            continue;
+        std::string Head =
+            "  --" + std::string(Spec.Name) + (Spec.ValueName.empty() ? "" : " ") + std::string(Spec.ValueName);
+        Head.resize(std::max<size_t>(Head.size() + 1, 31), ' ');
+        Text += Head + std::string(Spec.Accepts) + "\n";
+    }
+    return Text;
+}
+
+}  // namespace
+
 std::string ModeEntry(const TPCMFormat& Mode) { return PCMFormatsToStr({Mode}, '.'); }
 
 std::string UsageText()
@@ -512,29 +602,45 @@ std::string UsageText()
         "       varnel --play [TONE OPTIONS]     plays until --duration ends or SIGINT/SIGTERM, then glides out\n"
         "       varnel --render FILE --duration SECONDS [TONE OPTIONS]\n"
         "                                        writes the tone to a WAV file (- for standard output)\n"
+        "       varnel --play|--render FILE --sweep F1:F2 --duration SECONDS [SWEEP OPTIONS] [TONE OPTIONS]\n"
+        "                                        plays or writes a sweep instead of the tone\n"
+        "       varnel --play|--render FILE --duration SECONDS --noise COLOUR|--two-tone PAIR [NOISE OPTIONS]\n"
+        "                                        [TONE OPTIONS]   plays or writes noise or two tones instead\n"
         "       varnel --help | -h | --version\n"
         "\n"
         "Tone options; each one left out takes the value of the settings file that the window reads:\n";
-    for (const TOptionSpec& Spec : OptionSpecs()) {
-        if (Spec.Command != TCommand::None)
-            continue;
-        std::string Head =
-            "  --" + std::string(Spec.Name) + (Spec.ValueName.empty() ? "" : " ") + std::string(Spec.ValueName);
-        Head.resize(std::max<size_t>(Head.size() + 1, 31), ' ');
-        Text += Head + std::string(Spec.Accepts) + "\n";
-    }
+    Text += OptionLines(TOptionGroup::Tone);
     Text += "\n"
-            "Values outside their range are clamped, with a note on standard error. --mode defaults to the first\n"
-            "mode of the settings' list that the device plays. In a mono mode both levels take their combined\n"
-            "level and the phase difference is 0, as Power does. --duration is needed by --render; the file holds\n"
-            "whole buffers of --latency: the first glides in from silence, the last glides out.\n"
-            "\n"
-            "Signals: the tone, or --noise, or --two-tone. A level of L dB is a peak of 2^(L/6) of full scale, close\n"
-            "to a meter's 20*log10: -12 dB is -12.04 dBFS. Noise at L dB has the RMS of the tone at L dB; white noise\n"
-            "is offered up to -2 dB and pink up to -16 dB, above which their peaks could reach full scale. Two tones\n"
-            "share the level's peak in their ratio, so their sum never passes it; both lie below the mode's Nyquist\n"
-            "frequency. The noise and the dither take a new seed each run unless --seed is given; the same seed\n"
-            "gives the same samples.\n"
-            "Exit status: 0 done, 1 failed, 2 bad usage.\n";
+            "Sweep options, for --play and --render; --duration gives the length:\n";
+    Text += OptionLines(TOptionGroup::Sweep);
+    Text += "\n"
+            "Noise and two-tone options, for --play and --render:\n";
+    Text += OptionLines(TOptionGroup::NoiseAndTwoTones);
+    Text +=
+        "\n"
+        "A sweep plays once from phase 0 and ends without a click: a raised-cosine fade over the last cycle of its\n"
+        "end frequency (and over the first cycle of its start frequency on a channel with a phase difference).\n"
+        "The log sweep is synchronized (Novak et al., JAES 2015): f1*L is a whole number, so its length is\n"
+        "L*ln(f2/f1), close to --duration and said on standard error. --play ends when the sweep has played.\n"
+        "--render writes it from its first frame in whole buffers, silence after its end. --inverse (with\n"
+        "--render) writes the sweep time-reversed, shaped by 4*|df/dt|/rate^2 (6 dB/octave for the log law),\n"
+        "an upward sweep's law continued an octave below f1 and faded in: convolved with one channel of the\n"
+        "rendered sweep, it gives the band-limited impulse at the sweep's last frame, and for the log sweep\n"
+        "each harmonic k's impulse L*ln(k) before it. A frequency at or above half the mode's rate, or a\n"
+        "sweep shorter than one buffer, is refused.\n"
+        "\n"
+        "A level of L dB is a peak of 2^(L/6) of full scale, close to a meter's 20*log10: -12 dB is -12.04 dBFS.\n"
+        "Noise at L dB has the RMS of the tone at L dB; white noise is offered up to -2 dB and pink up to -16 dB,\n"
+        "above which their peaks could reach full scale. Pink noise falls 3.01 dB per octave from below 25 Hz\n"
+        "to the top of the band. Two tones share the level's peak in their ratio,\n"
+        "so their sum never passes it; both lie below half the mode's rate. Noise and dither take a new seed\n"
+        "each run, said on standard error, unless --seed is given: the same seed gives the same samples.\n"
+        "--play and --render of noise or two tones glide in and out as the tone does.\n"
+        "\n"
+        "Values outside their range are clamped, with a note on standard error. --mode defaults to the first\n"
+        "mode of the settings' list that the device plays. In a mono mode both levels take their combined\n"
+        "level and the phase difference is 0, as Power does. --duration is needed by --render; the file holds\n"
+        "whole buffers of --latency: the first glides in from silence, the last glides out.\n"
+        "Exit status: 0 done, 1 failed, 2 bad usage.\n";
     return Text;
 }

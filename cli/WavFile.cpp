@@ -1,4 +1,4 @@
-// WAV files of the tone: the header of a mode, and an output that never leaves a partial file behind.
+// WAV files: the header of a mode, a 32-bit float header, and an output that never leaves a partial file behind.
 #include "WavFile.h"
 
 #include <fcntl.h>
@@ -14,6 +14,9 @@ constexpr uint32_t PcmRecordBytes = 16;                                   // WAV
 constexpr uint32_t ExtensibleRecordBytes = sizeof(WAVEFORMATEXTENSIBLE);  // 40
 constexpr uint32_t ChunkHeadBytes = 8;                                    // four-letter id and 32-bit size
 constexpr uint32_t MaxChunkBytes = 0xFFFFFFFF;
+constexpr uint16_t FormatIeeeFloat = 3;
+constexpr uint32_t FloatRecordBytes = 18;  // WAVEFORMATEX with cbSize 0
+constexpr uint32_t FactBytes = 4;          // the frame count that a record other than PCM needs
 
 // Speaker bits of the extensible record's channel mask.
 constexpr uint32_t SpeakerFrontLeft = 0x1;
@@ -75,6 +78,23 @@ std::vector<char> WavHeader(const TPCMFormat& Mode, uint32_t DataBytes)
     Out.Id("RIFF").Put(RiffBytes).Id("WAVE");
     Out.Id("fmt ").Put(Record);
     PutRecord(Out, Format, Record == ExtensibleRecordBytes);
+    Out.Id("data").Put(DataBytes);
+    return Header;
+}
+
+std::vector<char> FloatWavHeader(int32_t Rate, uint32_t Frames)
+{
+    constexpr uint16_t Bytes = 4;
+    const uint32_t DataBytes = Frames * Bytes;
+    const uint32_t RiffBytes =
+        4 + ChunkHeadBytes + FloatRecordBytes + ChunkHeadBytes + FactBytes + ChunkHeadBytes + DataBytes;
+    std::vector<char> Header;
+    TLittleEndian Out(Header);
+    Out.Id("RIFF").Put(RiffBytes).Id("WAVE");
+    Out.Id("fmt ").Put(FloatRecordBytes);
+    Out.Put(FormatIeeeFloat).Put(uint16_t{1}).Put(static_cast<uint32_t>(Rate)).Put(static_cast<uint32_t>(Rate) * Bytes);
+    Out.Put(Bytes).Put(uint16_t{8 * Bytes}).Put(uint16_t{0});
+    Out.Id("fact").Put(FactBytes).Put(Frames);
     Out.Id("data").Put(DataBytes);
     return Header;
 }

@@ -73,21 +73,31 @@ void WhiteValues(const TNoise& Noise, int Channel, uint64_t First, uint32_t Fram
         Out[I] = WhiteScale * UniformOf(StreamValue(Key, First + I));
 }
 
-// Adds layer Layer × Gain to Out, one straight piece between two random values at a time.
+// Adds layer Layer × Gain to Out, one straight piece between two random values at a time; each value is drawn
+// once, as the end of one piece and the start of the next. Layer 0 takes a value every frame.
 void AddLayer(uint64_t Key, int Layer, double Gain, uint64_t First, uint32_t Frames, double* Out)
 {
+    if (Layer == 0) {
+        for (uint32_t I = 0; I < Frames; ++I)
+            Out[I] += Gain * UniformOf(StreamValue(Key, First + I));
+        return;
+    }
     const uint64_t Step = uint64_t{1} << Layer;
     const double PerFrame = 1.0 / static_cast<double>(Step);
     const uint64_t Start = First + LayerOffset(Layer);
-    for (uint32_t I = 0; I < Frames;) {
-        const uint64_t Index = (Start + I) >> Layer;
-        const uint64_t Position = (Start + I) & (Step - 1);
-        const double From = UniformOf(StreamValue(Key, Index));
-        const double Slope = (UniformOf(StreamValue(Key, Index + 1)) - From) * PerFrame;
-        const auto Piece = static_cast<uint32_t>(std::min<uint64_t>(Frames - I, Step - Position));
-        for (uint32_t J = 0; J < Piece; ++J)
-            Out[I + J] += Gain * (From + Slope * static_cast<double>(Position + J));
+    uint64_t Index = Start >> Layer;
+    double From = UniformOf(StreamValue(Key, Index));
+    for (uint32_t I = 0; I < Frames; ++Index) {
+        // Below 2^17: as 32-bit integers, the positions convert to doubles several at a time.
+        const auto Position = static_cast<int32_t>((Start + I) & (Step - 1));
+        const double To = UniformOf(StreamValue(Key, Index + 1));
+        const double Slope = (To - From) * PerFrame;
+        const auto Piece = static_cast<int32_t>(std::min<uint64_t>(Frames - I, Step - Position));
+        double* const Piece0 = Out + I;
+        for (int32_t J = 0; J < Piece; ++J)
+            Piece0[J] += Gain * (From + Slope * static_cast<double>(Position + J));
         I += Piece;
+        From = To;
     }
 }
 

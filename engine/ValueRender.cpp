@@ -14,13 +14,13 @@ struct TChunk {
     uint64_t First;   // frame index of the chunk's first frame
     uint32_t Offset;  // its position in the block, frames
     uint32_t Frames;  // its length
-    uint32_t Block;   // the block's length, frames
+    double PerFrame;  // 1 / the block's length in frames
 };
 
-// The block's amplitude at frame Offset + I, gliding from From to To over the block.
+// The block's amplitude at frame Offset + I, gliding from From to To over the block; steady when they are equal.
 inline double GlideAt(double From, double To, const TChunk& Chunk, uint32_t I)
 {
-    return From + (To - From) * (static_cast<double>(Chunk.Offset + I) / Chunk.Block);
+    return From == To ? From : From + (To - From) * (static_cast<double>(Chunk.Offset + I) * Chunk.PerFrame);
 }
 
 // A dithered sample stays within the width's codes: at full scale the dither could step past them.
@@ -79,7 +79,7 @@ void RenderValues(const TChannelValues& Values, bool SameChannels, const TPCMFor
     double Values0[ChunkFrames];
     double Values1[ChunkFrames];
     for (uint32_t Offset = 0; Offset < Frames; Offset += ChunkFrames) {
-        const TChunk Chunk{First + Offset, Offset, std::min(ChunkFrames, Frames - Offset), Frames};
+        const TChunk Chunk{First + Offset, Offset, std::min(ChunkFrames, Frames - Offset), 1.0 / Frames};
         uint8_t* const Out = static_cast<uint8_t*>(Memory) + Offset * FrameBytes;
         Values(0, Chunk.First, Chunk.Frames, Values0);
         Store(Values0, Glide.From0, Glide.To0, Chunk, 0, Mode.Channels, Applied, Out);

@@ -128,13 +128,22 @@ void RenderWithValues(const TSignalSetup& Setup, void* Memory, uint32_t Frames, 
     RenderValueBlock(Leaving, Setup.Tone, Memory, Frames, Out, true, First, true);
 }
 
+void AdvanceValues(const TSignalSetup& Setup, TRenderState& State, TSignalPlace& Place)
+{
+    State.Amp0 = TargetAmplitude(Setup.Signal, Setup.Tone.Mode.Bits, Setup.Tone.Level0);
+    State.Amp1 = TargetAmplitude(Setup.Signal, Setup.Tone.Mode.Bits, Setup.Tone.Level1);
+    PlaceValues(Setup, Place);
+}
+
+double WideScale(const TPCMFormat& Mode) { return Amplitude(32, 0) / Amplitude(Mode.Bits, 0); }
+
 void RenderDithered(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State, TSignalPlace& Place,
                     bool ToSilence, uint64_t First, TBlockRender Undithered)
 {
     const TPCMFormat& Mode = Setup.Tone.Mode;
     TSignalSetup Wide = Setup;
     Wide.Tone.Mode.Bits = 32;
-    const double Scale = Amplitude(32, 0) / Amplitude(Mode.Bits, 0);
+    const double Scale = WideScale(Mode);
     State.Amp0 *= Scale;
     State.Amp1 *= Scale;
     thread_local std::vector<uint8_t> Scratch;  // the notification thread's, grown once to a buffer's size

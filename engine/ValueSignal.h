@@ -24,6 +24,12 @@ bool InvolvesValues(const TSignalSetup& Setup, const TSignalPlace& Place);
 void RenderWithValues(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State,
                       TSignalPlace& Place, bool ToSilence, uint64_t First, TBlockRender Sine);
 
+// AdvanceSignal's value signals: the amplitudes at their targets and Place as RenderWithValues leaves it.
+void AdvanceValues(const TSignalSetup& Setup, TRenderState& State, TSignalPlace& Place);
+
+// The factor from the mode's sample units to those of 32 bits, in which a dithered signal is rendered.
+double WideScale(const TPCMFormat& Mode);
+
 // A block of Undithered's signal rendered at 32 bits, then dithered from frame First and rounded to the mode's width.
 // State keeps the mode's sample units.
 void RenderDithered(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State, TSignalPlace& Place,

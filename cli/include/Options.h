@@ -9,6 +9,7 @@
 
 #include "FmtPCM.h"
 #include "Noise.h"
+#include "Signal.h"
 #include "TwoTone.h"
 
 enum class TCommand { None, ListDevices, Play, Render, Help, Version };
@@ -22,9 +23,12 @@ struct TToneOptions {
     std::optional<double> Level1;           // dB, channel 1 (right)
     std::optional<double> PhaseDifference;  // degrees, right ahead of left
     std::optional<TPCMFormat> Mode;
-    std::optional<double> Latency;   // ms, one buffer
-    std::optional<double> Duration;  // s
-    // The signal instead of the tone; at most one of them.
+    std::optional<double> Latency;    // ms, one buffer
+    std::optional<double> Duration;   // s; a sweep's length
+    std::optional<double> SweepFrom;  // Hz; set together with SweepTo by --sweep F1:F2
+    std::optional<double> SweepTo;    // Hz
+    std::optional<TSweepLaw> SweepLaw;
+    // Noise or two tones instead of the tone; one signal at most.
     std::optional<TNoiseColour> Noise;
     std::optional<TTwoTone> TwoTone;
     std::optional<uint64_t> Seed;      // of the noise and the dither; a new one each run when not given
@@ -34,7 +38,8 @@ struct TToneOptions {
 
 struct TOptions {
     TCommand Command = TCommand::None;
-    std::string RenderFile;  // "-" is standard output
+    std::string RenderFile;   // "-" is standard output
+    std::string InverseFile;  // the sweep's inverse filter; empty for none
     TToneOptions Tone;
 };
 

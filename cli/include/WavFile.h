@@ -1,4 +1,4 @@
-// WAV files of the tone: the header of a mode, and an output that never leaves a partial file behind.
+// WAV files: the header of a mode, a 32-bit float header, and an output that never leaves a partial file behind.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,10 @@
 // reader knows; the device layer's WAVE_FORMAT_EXTENSIBLE record (MakeWaveFormat) for 24 and 32, with the speakers
 // in its channel mask: front centre for mono, front left and right for stereo.
 std::vector<char> WavHeader(const TPCMFormat& Mode, uint32_t DataBytes);
+
+// The header of a mono WAV file of Frames 32-bit float samples (IEEE float record, with the fact chunk that such a
+// record needs).
+std::vector<char> FloatWavHeader(int32_t Rate, uint32_t Frames);
 
 // The most audio a WAV file of Mode can hold: its sizes are 32-bit.
 uint64_t MaxWavDataBytes(const TPCMFormat& Mode);

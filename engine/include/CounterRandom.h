@@ -25,5 +25,6 @@ constexpr uint64_t StreamValue(uint64_t Key, uint64_t Index)
 inline double UniformOf(uint64_t Word)
 {
     constexpr double Step = 1.0 / 4503599627370496.0;  // 2^-52
-    return (static_cast<double>(Word >> 11) + 0.5) * Step - 1.0;
+    // Converted as a signed number, which the processor does in one instruction (the value is below 2^53 anyway).
+    return (static_cast<double>(static_cast<int64_t>(Word >> 11)) + 0.5) * Step - 1.0;
 }

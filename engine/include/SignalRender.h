@@ -46,6 +46,10 @@ struct TSignalPlace {
 void RenderSignal(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State, TSignalPlace& Place,
                   bool ToSilence);
 
+// Leaves State and Place where RenderSignal (ToSilence false) leaves them after a block of Frames frames of Setup's
+// tone, noise or two tones, without rendering a sample: a renderer on another thread replays its way to its share.
+void AdvanceSignal(const TSignalSetup& Setup, uint32_t Frames, TRenderState& State, TSignalPlace& Place);
+
 // The state and place at Frame of Setup's sweep playing at its levels: what the ring holds there. A block rendered
 // from them is the ring's block at Frame, so blocks render apart, in any order, on any thread.
 void SeekSweep(const TSignalSetup& Setup, uint64_t Frame, TRenderState& State, TSignalPlace& Place);

@@ -128,7 +128,13 @@ const TRefusal Refusals[] = {
     {"TwoToneFourParts", {Play, "--two-tone", "1:2:3:4"}, "--two-tone: '1:2:3:4' is not accepted; " + TwoToneAccepts},
     {"NoiseAndTwoTone",
      {Play, "--noise", "pink", "--two-tone", "smpte"},
-     "only one of --noise and --two-tone may be given"},
+     "only one of --noise, --two-tone and --sweep may be given"},
+    {"NoiseAndSweep",
+     {Play, "--noise", "white", "--sweep", "20:20000", "--duration", "5"},
+     "only one of --noise, --two-tone and --sweep may be given"},
+    {"TwoToneAndSweep",
+     {Play, "--sweep=20:20000", "--duration", "5", "--two-tone", "ccif"},
+     "only one of --noise, --two-tone and --sweep may be given"},
     {"SeedAlone", {Play, "--seed", "5"}, "--seed: only with --noise or --dither"},
     {"SeedNegative", {Play, "--noise=pink", "--seed", "-1"}, "--seed: '-1' is not accepted; " + SeedAccepts},
     {"SeedTooLarge",
@@ -175,11 +181,6 @@ struct TSignalLine {
     bool IndependentChannels;
 };
 
-bool operator==(const TTwoTone& A, const TTwoTone& B)
-{
-    return A.Frequency0 == B.Frequency0 && A.Frequency1 == B.Frequency1 && A.Ratio == B.Ratio;
-}
-
 class SignalOptions : public testing::TestWithParam<TSignalLine> {};
 
 TEST_P(SignalOptions, GiveTheSignalAndItsSettings)
@@ -187,10 +188,7 @@ TEST_P(SignalOptions, GiveTheSignalAndItsSettings)
     const TSignalLine& Line = GetParam();
     const TOptions Options = Accepted(Line.Args);
     EXPECT_EQ(Options.Tone.Noise, Line.Noise);
-    EXPECT_EQ(Options.Tone.TwoTone.has_value(), Line.TwoTone.has_value());
-    if (Options.Tone.TwoTone && Line.TwoTone) {
-        EXPECT_TRUE(*Options.Tone.TwoTone == *Line.TwoTone);
-    }
+    EXPECT_TRUE(Options.Tone.TwoTone == Line.TwoTone);
     EXPECT_EQ(Options.Tone.Seed, Line.Seed);
     EXPECT_EQ(Options.Tone.Dither, Line.Dither);
     EXPECT_EQ(Options.Tone.IndependentChannels, Line.IndependentChannels);

@@ -20,6 +20,7 @@
 #include "CaptureFiles.h"
 #include "ChildProcess.h"
 #include "Options.h"
+#include "ProgramFixture.h"
 #include "RingAudio.h"
 #include "TempDir.h"
 #include "VarnelWave.h"
@@ -148,32 +149,6 @@ testing::AssertionResult IsWav(const std::vector<char>& File, const TPCMFormat& 
         return testing::AssertionFailure() << "audio differs from the engine's";
     return testing::AssertionSuccess();
 }
-
-// The program, linked into a folder of its own so that the settings file beside it is the test's.
-class ProgramTest : public testing::Test {
-protected:
-    // The program, or another that starts it, such as a shell.
-    TChildResult Run(const std::vector<std::string>& Args, TChildOptions Options = {},
-                     const std::string& Starter = "") const
-    {
-        Options.Environment.push_back("ALSA_CONFIG_PATH=" CLI_ALSA_CONFIG);
-        return RunChild(Starter.empty() ? Program.string() : Starter, Args, Options);
-    }
-
-    void WriteSettings(const std::string& Text) const { std::ofstream(Dir.File("varnel.ini")) << Text; }
-
-    std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& Folder) const
-    {
-        std::vector<std::filesystem::path> Files;
-        for (const auto& Entry : std::filesystem::directory_iterator(Folder))
-            Files.push_back(Entry.path().filename());
-        return Files;
-    }
-
-    TTempDir Dir;
-    TTempDir Out;  // where files are written
-    const std::filesystem::path Program = Dir.Place(VARNEL_PROGRAM, "varnel");
-};
 
 std::string LayoutName(const TPCMFormat& Mode)
 {
@@ -355,7 +330,19 @@ INSTANTIATE_TEST_SUITE_P(
         TBadInput{"TooLongForAWav",
                   {"--render", "-", "--duration", "1e6", "--mode", "32/192"},
                   2,
-                  "--duration: a WAV file of 32/192 holds at most 2768 seconds"}),
+                  "--duration: a WAV file of 32/192 holds at most 2768 seconds"},
+        TBadInput{"CcifAboveNyquist",
+                  {"--render", "-", "--duration", "1", "--mode", "16/32", "--two-tone", "ccif"},
+                  2,
+                  "--two-tone: 19000 Hz and 20000 Hz must both lie below 16000 Hz in 16/32"},
+        TBadInput{"DitherAt32Bits",
+                  {"--render", "-", "--duration", "1", "--mode", "32/48", "--dither", "--seed", "1"},
+                  2,
+                  "--dither: not in 32-bit modes, whose step lies below any converter's noise"},
+        TBadInput{"NoiseWithSweep",
+                  {"--render", "-", "--duration", "1", "--noise", "pink", "--sweep", "20:20000"},
+                  2,
+                  "only one of --noise, --two-tone and --sweep may be given"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // As a user's shell starts it, with a display (Qt's offscreen platform, on which a window would run until closed)
