@@ -619,7 +619,8 @@ std::string UsageText()
     Text +=
         "\n"
         "A sweep plays once from phase 0 and ends without a click: a raised-cosine fade over the last cycle of its\n"
-        "end frequency (and over the first cycle of its start frequency on a channel with a phase difference).\n"
+        "end frequency or 10 ms, the longer (and over the first cycle of its start frequency or 10 ms on a channel\n"
+        "with a phase difference).\n"
         "The log sweep is synchronized (Novak et al., JAES 2015): f1*L is a whole number, so its length is\n"
         "L*ln(f2/f1), close to --duration and said on standard error. --play ends when the sweep has played.\n"
         "--render writes it from its first frame in whole buffers, silence after its end. --inverse (with\n"

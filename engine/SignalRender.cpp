@@ -1,17 +1,20 @@
 // Rendering of the chosen signal: the tone through the sine renderer, a sweep from its closed form, crossings.
 #include "SignalRender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Dither.h"
 #include "SampleCodec.h"
 #include "SweepWave.h"
+#include "TurnSine.h"
 #include "ValueSignal.h"
 
 namespace {
 
 constexpr double TwoPi = 6.283185307179586;
+constexpr double TurnsPerRadian = 1 / TwoPi;
 
 // Frames of the signal to frames of one pass: once (then silence), again and again, or up and back down.
 class TPassCursor {
@@ -72,38 +75,63 @@ void Put(uint8_t* Out, int32_t Sample)
         StoreSample<Bytes>(Out, Sample);
 }
 
+template <int Bytes, int Channels, bool Add>
+inline uint8_t* PutFrame(uint8_t* Out, double Value0, double Value1)
+{
+    Put<Bytes, Add>(Out, RoundToSample(Value0));
+    if constexpr (Channels == 2)
+        Put<Bytes, Add>(Out + Bytes, RoundToSample(Value1));
+    return Out + Bytes * Channels;
+}
+
+inline void StepLevels(TRenderState& S, const TRenderState& Step)
+{
+    S.Phase0 += Step.Phase0;
+    S.Phase1 += Step.Phase1;
+    S.Amp0 += Step.Amp0;
+    S.Amp1 += Step.Amp1;
+}
+
 // Frames of one layout; the levels and phases in State move by Step per frame, as the tone's do. With Add, the
-// samples are added to what Out holds (a crossing).
+// samples are added to what Out holds (a crossing). Runs of frames inside a pass, forward and clear of the fades
+// take a short path with the same arithmetic: a fade of 1 leaves the amplitude as it is.
 template <int Bytes, int Channels, bool Add>
 void SweepFrames(uint8_t* Out, uint32_t Frames, TSweepWave& Wave, TPassCursor& Cursor, TRenderState& State,
                  const TRenderState& Step)
 {
     TRenderState S = State;
     const bool Shifted0 = S.Phase0 != 0;
-    const bool Shifted1 = S.Phase1 != 0;
-    for (uint32_t K = 0; K < Frames; ++K) {
+    const bool Shifted1 = Channels == 2 && S.Phase1 != 0;
+    for (uint32_t K = 0; K < Frames;) {
+        const uint64_t Run = Cursor.Silent || Cursor.Backward
+                                 ? 0
+                                 : std::min<uint64_t>(Frames - K, Wave.SteadyFrames(Cursor.Pass, Shifted0 || Shifted1));
+        for (uint64_t End = Cursor.Pass + Run; Cursor.Pass < End; ++Cursor.Pass) {
+            const double Turns = Wave.NearTurns(Cursor.Pass);
+            const double Sine0 = SineOfTurns(Turns + S.Phase0 * TurnsPerRadian);
+            const double Sine1 =
+                Channels == 1 || S.Phase1 == S.Phase0 ? Sine0 : SineOfTurns(Turns + S.Phase1 * TurnsPerRadian);
+            Out = PutFrame<Bytes, Channels, Add>(Out, Sine0 * S.Amp0, Sine1 * S.Amp1);
+            StepLevels(S, Step);
+        }
+        K += static_cast<uint32_t>(Run);
+        if (Run > 0 || K == Frames)
+            continue;
         double Value0 = 0;
         double Value1 = 0;
         if (!Cursor.Silent) {
-            const double Angle = TwoPi * Wave.Turns(Cursor.Pass);
-            const double Sine0 = std::sin(Angle + S.Phase0);
+            const double Turns = Wave.NearTurns(Cursor.Pass);
+            const double Sine0 = SineOfTurns(Turns + S.Phase0 * TurnsPerRadian);
             Value0 = Sine0 * (S.Amp0 * Wave.Fade(Cursor.Pass, Shifted0));
             if constexpr (Channels == 2) {
-                const double Sine1 = S.Phase1 == S.Phase0 ? Sine0 : std::sin(Angle + S.Phase1);
+                const double Sine1 = S.Phase1 == S.Phase0 ? Sine0 : SineOfTurns(Turns + S.Phase1 * TurnsPerRadian);
                 Value1 = Sine1 * (S.Amp1 * Wave.Fade(Cursor.Pass, Shifted1));
             }
         }
-        Put<Bytes, Add>(Out, RoundToSample(Value0));
-        Out += Bytes;
-        if constexpr (Channels == 2) {
-            Put<Bytes, Add>(Out, RoundToSample(Value1));
-            Out += Bytes;
-        }
+        Out = PutFrame<Bytes, Channels, Add>(Out, Value0, Value1);
         Cursor.Next();
-        S.Phase0 += Step.Phase0;
-        S.Phase1 += Step.Phase1;
-        S.Amp0 += Step.Amp0;
-        S.Amp1 += Step.Amp1;
+        StepLevels(S, Step);
+        ++K;
     }
     State = S;
 }

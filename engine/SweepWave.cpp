@@ -8,10 +8,14 @@ namespace {
 
 constexpr double HalfPi = 1.5707963267948966;
 
-// A fade over the cycle of Frequency at Rate: at least two frames, at most half the pass.
-uint64_t CycleFrames(double Frequency, int32_t Rate, uint64_t Frames)
+// A fade over one cycle of Frequency, and never shorter than this: over one cycle of 20 kHz a fade would be a few
+// frames, abrupt enough to splash across the spectrum (60 dB below the sweep, seen on a spectrogram).
+constexpr double ShortestFade = 0.01;  // s
+
+// A fade's frames at Rate: one cycle of Frequency or ShortestFade, the longer; at most half the pass.
+uint64_t FadeFrames(double Frequency, int32_t Rate, uint64_t Frames)
 {
-    const double Cycle = std::nearbyint(Rate / std::abs(Frequency));
+    const double Cycle = std::nearbyint(std::max(Rate / std::abs(Frequency), Rate * ShortestFade));
     const uint64_t Wanted = std::isfinite(Cycle) && Cycle > 2 ? static_cast<uint64_t>(Cycle) : 2;
     return std::max<uint64_t>(1, std::min(Wanted, Frames / 2));
 }
@@ -19,16 +23,22 @@ uint64_t CycleFrames(double Frequency, int32_t Rate, uint64_t Frames)
 }  // namespace
 
 TSweepWave::TSweepWave(const TSweep& Sweep, int32_t Rate)
-    : Sweep(Sweep), Rate(Rate), FFrames(SweepFrames(Sweep, Rate)), FadeInFrames(CycleFrames(Sweep.From, Rate, FFrames)),
-      FadeOutFrames(CycleFrames(Sweep.To, Rate, FFrames))
+    : Sweep(Sweep), Rate(Rate), FFrames(SweepFrames(Sweep, Rate)), FadeInFrames(FadeFrames(Sweep.From, Rate, FFrames)),
+      FadeOutFrames(FadeFrames(Sweep.To, Rate, FFrames))
 {
     const long double L = SyncLogRate(Sweep);
     Log = L != 0;
     if (Log) {
         Cycles = Sweep.From * L;  // a whole number
         Growth = 1 / (L * Rate);
-        for (uint64_t J = 0; J < AnchorFrames; ++J)
-            Ramp[J] = static_cast<double>(std::expm1(J * Growth));
+        // expm1((j + 1)·g) = expm1(j·g) + (1 + expm1(j·g))·expm1(g): one library call instead of one a frame; the
+        // long-double steps lose less than 1e-17 over an anchor.
+        const long double Step = std::expm1(Growth);
+        long double Rise = 0;
+        for (uint64_t J = 0; J < AnchorFrames; ++J) {
+            Ramp[J] = static_cast<double>(Rise);
+            Rise += (1 + Rise) * Step;
+        }
     } else {
         const long double R = Rate;
         Linear = Sweep.From / R;
@@ -52,16 +62,6 @@ void TSweepWave::Anchor(uint64_t First)
     }
     AnchorTurns = static_cast<double>(Turns - std::floor(Turns));
     AnchorFirst = First;
-}
-
-double TSweepWave::Turns(uint64_t Frame)
-{
-    const uint64_t First = Frame - Frame % AnchorFrames;
-    if (First != AnchorFirst)
-        Anchor(First);
-    const uint64_t J = Frame - First;
-    const double Turns = AnchorTurns + (AnchorSlope * Ramp[J] + SquareTurns * static_cast<double>(J * J));
-    return Turns - std::floor(Turns);
 }
 
 double TSweepWave::EdgeFade(uint64_t Frame, bool Shifted) const

@@ -1,8 +1,10 @@
-// Speed of RenderSine in every layout, and of a notification that re-renders a whole 96 kHz ring.
+// Speed of RenderSine in every layout, of a log sweep rendered from its closed form, and of a notification that
+// re-renders a whole 96 kHz ring.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "SignalRender.h"
 #include "SimWaveOut.h"
 #include "SineRender.h"
 #include "VarnelWave.h"
@@ -31,6 +33,31 @@ void BM_RenderSine(benchmark::State& State)
     State.counters["RealtimeAt96k"] = benchmark::Counter(Frames / RealtimeRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderSine)->ArgNames({"Bits", "Channels"})->ArgsProduct({{8, 16, 24, 32}, {1, 2}});
+
+// A 20 Hz to 20 kHz log sweep of 600 s at 96 kHz, buffer after buffer through its whole length (each frame from its
+// index: the anchors in long double, the sine per frame). Args: bits, channels.
+void BM_RenderSweep(benchmark::State& State)
+{
+    TSignalSetup Setup;
+    Setup.Tone.Mode = {static_cast<int32_t>(State.range(0)), 96000, static_cast<int32_t>(State.range(1))};
+    Setup.Signal = {TSignalKind::Sweep, {20, 20000, 600}};
+    const uint64_t Pass = SweepFrames(Setup.Signal.Sweep, 96000);
+    std::vector<char> Memory(BlockFrames * 8);
+    uint64_t Frame = 0;
+    for (auto _ : State) {
+        TRenderState Render;
+        TSignalPlace Place;
+        SeekSweep(Setup, Frame, Render, Place);
+        RenderSignal(Setup, Memory.data(), BlockFrames, Render, Place, false);
+        Frame = (Frame + BlockFrames) % Pass;
+        benchmark::DoNotOptimize(Memory.data());
+        benchmark::ClobberMemory();
+    }
+    const double Frames = static_cast<double>(State.iterations()) * BlockFrames;
+    State.SetItemsProcessed(static_cast<int64_t>(Frames));
+    State.counters["RealtimeAt96k"] = benchmark::Counter(Frames / RealtimeRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderSweep)->ArgNames({"Bits", "Channels"})->ArgsProduct({{24, 32}, {1, 2}});
 
 // One completion after a change: 39 waiting buffers and the completed one rendered again (96 kHz, 24-bit stereo,
 // 50 ms buffers, 2 s ring). The work runs on the simulator's thread, so the time is the whole process's CPU time;

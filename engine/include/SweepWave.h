@@ -2,7 +2,9 @@
 // its ends and the frequency. A frame's value never depends on the frames rendered before it.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "Signal.h"
@@ -13,18 +15,42 @@ public:
 
     uint64_t Frames() const { return FFrames; }
 
-    // The phase at Frame in turns, reduced to [0, 1) with an error below 1e-11 turns at any frame of a pass; the
-    // last frames are reduced the same way whether this frame comes first or after others.
-    double Turns(uint64_t Frame);
+    // The phase at Frame in turns, reduced to [0, 1) with an error below 1e-11 turns at any frame of a pass,
+    // whichever frames came before.
+    double Turns(uint64_t Frame)
+    {
+        const double Near = NearTurns(Frame);
+        return Near - std::floor(Near);
+    }
 
-    // The gain of the fades at Frame, from 0 to 1: a raised cosine to 0 over the last cycle of the end frequency,
-    // since the last phase is not a whole turn; and over the first cycle of the start frequency for a channel whose
-    // phase is shifted, which starts away from zero. Elsewhere 1: an unshifted pass starts at phase 0 by itself.
+    // The same phase less whole turns, from 0 to below AnchorFrames × Nyquist / Rate + 1 turns: what a sine needs.
+    double NearTurns(uint64_t Frame)
+    {
+        const uint64_t First = Frame - Frame % AnchorFrames;
+        if (First != AnchorFirst)
+            Anchor(First);
+        const uint64_t J = Frame - First;
+        return AnchorTurns + (AnchorSlope * Ramp[J] + SquareTurns * static_cast<double>(J * J));
+    }
+
+    // The gain of the fades at Frame, from 0 to 1: a raised cosine to 0 over the last cycle of the end frequency or
+    // 10 ms, the longer, since the last phase is not a whole turn; and over the first cycle of the start frequency
+    // or 10 ms for a channel whose phase is shifted, which starts away from zero. Elsewhere 1: an unshifted pass
+    // starts at phase 0 by itself.
     double Fade(uint64_t Frame, bool Shifted) const
     {
         if (Frame >= FadeInFrames && Frame + FadeOutFrames < FFrames)
             return 1;
         return EdgeFade(Frame, Shifted);
+    }
+
+    // Frames from Frame on, up to the end of its anchor, where every fade is 1 (Shifted: for a shifted channel too).
+    uint64_t SteadyFrames(uint64_t Frame, bool Shifted) const
+    {
+        if (Shifted && Frame < FadeInFrames)
+            return 0;
+        const uint64_t End = std::min(Frame - Frame % AnchorFrames + AnchorFrames, FFrames - FadeOutFrames);
+        return End > Frame ? End - Frame : 0;
     }
 
     // The instantaneous frequency at Frame, in Hz.

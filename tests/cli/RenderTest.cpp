@@ -166,4 +166,21 @@ TEST(SweepFileRender, EveryThreadCountGivesTheRingsBuffers)
     }
 }
 
+TEST(SweepFileRender, RefusingSinkOrStopFlagEndsIt)
+{
+    const TSignalSetup Setup{{{16, 48000, 2}, 1000, -3, -3, 0, 0}, {TSignalKind::Sweep, {20, 20000, 60}}, 1};
+    const TRenderPlan Plan = PlanSweepRender(Setup, 0.05);
+    size_t Calls = 0;
+    const std::atomic<bool> Running{false};
+    EXPECT_FALSE(RenderSweep(
+        Setup, Plan, 2, [&](const char*, size_t) { return ++Calls < 2; }, Running));
+    EXPECT_EQ(Calls, 2u);
+
+    Calls = 0;
+    const std::atomic<bool> Stopped{true};
+    EXPECT_FALSE(RenderSweep(
+        Setup, Plan, 2, [&](const char*, size_t) { return ++Calls > 0; }, Stopped));
+    EXPECT_EQ(Calls, 0u);
+}
+
 }  // namespace

@@ -63,7 +63,8 @@ public:
         L = std::nearbyint(F1 * Sweep.Seconds / std::log(Ratio)) / F1;
         const long double Length = Sweep.Law == TSweepLaw::Log ? L * std::log(Ratio) : Sweep.Seconds;
         Frames = static_cast<uint64_t>(std::nearbyint(Length * Rate));
-        FadeOut = std::clamp<uint64_t>(static_cast<uint64_t>(std::nearbyint(Rate / Sweep.To)), 2, Frames / 2);
+        const long double Fade = std::max(static_cast<long double>(Rate) / Sweep.To, Rate * 0.01L);
+        FadeOut = std::clamp<uint64_t>(static_cast<uint64_t>(std::nearbyint(Fade)), 2, Frames / 2);
         FullScale = std::exp2(static_cast<long double>(Bits - 1)) - 1;
     }
 
@@ -96,6 +97,15 @@ private:
     uint64_t FadeOut;
     long double FullScale;
 };
+
+// The largest step between neighbouring frames of interleaved stereo samples.
+int32_t LargestStepOf(const std::vector<int32_t>& Samples)
+{
+    int32_t Largest = 0;
+    for (size_t K = 2; K < Samples.size(); ++K)
+        Largest = std::max(Largest, std::abs(Samples[K] - Samples[K - 2]));
+    return Largest;
+}
 
 struct TExactCase {
     const char* Name;
@@ -220,6 +230,30 @@ INSTANTIATE_TEST_SUITE_P(
                     TEndsCase{"ShiftedStereo", {24, 48000, 2}, {100, 10000, 2, TSweepLaw::Log}, 2.5},
                     TEndsCase{"EightBit", {8, 8000, 1}, {300, 3000, 1, TSweepLaw::Log}, 0}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Power off while a sweep plays: the next block goes on with the sweep and glides its levels to silence, then
+// silence, with no step larger than the sweep's own.
+TEST(SweepGlideOut, GoesOnWithTheSweepToSilence)
+{
+    const TPCMFormat Mode{16, 48000, 2};
+    const TSignalSetup Setup = SweepSetup(Mode, {100, 8000, 2}, -1);
+    constexpr uint32_t Block = 2400;
+    std::vector<uint8_t> Bytes(4 * Block * FrameBytes(Mode));
+    TRenderState State{};
+    TSignalPlace Place{};
+    for (uint32_t B = 0; B < 4; ++B)
+        RenderSignal(Setup, &Bytes[B * Block * FrameBytes(Mode)], Block, State, Place, B >= 2);
+    const std::vector<int32_t> Samples = PcmSamples(Bytes, 16);
+    const std::vector<uint8_t> Sweep = RenderFrom(Setup, 0, 3 * Block);
+    const size_t Fading = 2 * Block * 2;  // samples before the fading block
+    EXPECT_TRUE(std::equal(Bytes.begin(), Bytes.begin() + static_cast<ptrdiff_t>(Fading * 2), Sweep.begin()));
+    const std::vector<int32_t> Steady = PcmSamples(Sweep, 16);
+    for (size_t K = Fading; K < Fading + 2 * Block; ++K)
+        ASSERT_LE(std::abs(Samples[K]), std::abs(Steady[K]) + 1) << K;
+    EXPECT_LE(LargestStepOf(Samples), LargestStepOf(Steady));
+    EXPECT_TRUE(std::all_of(Samples.end() - static_cast<ptrdiff_t>(2 * Block), Samples.end(),
+                            [](int32_t V) { return V == 0; }));
+}
 
 // Upward zero crossings of Samples, in frames, placed between samples by the straight line through them.
 std::vector<double> RisingCrossings(const std::vector<int32_t>& Samples)
