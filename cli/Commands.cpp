@@ -20,6 +20,7 @@
 
 #include "AudioBackends.h"
 #include "ModeLabel.h"
+#include "ModeList.h"
 #include "NumText.h"
 #include "Options.h"
 #include "ProfileFile.h"

@@ -14,6 +14,7 @@
 
 #include "FreqScale.h"
 #include "ModeLabel.h"
+#include "ModeList.h"
 #include "NumText.h"
 #include "ProfileFile.h"
 #include "Random.h"
