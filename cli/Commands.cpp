@@ -11,9 +11,11 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "AudioBackends.h"
@@ -83,6 +85,34 @@ std::optional<uint32_t> FindDeviceByName(TVarnel& Engine, const std::string& Nam
 }
 
 // What the window would start with, then the command line's values over it.
+// A seed from the system's entropy: a new noise each run.
+uint64_t NewSeed()
+{
+    std::random_device Entropy;
+    return (uint64_t{Entropy()} << 32) | Entropy();
+}
+
+// Noise or two tones, and the dither of any signal; a seed that was not given is said, so the run can be repeated.
+void ApplySignal(TVarnel& Engine, const TToneOptions& Tone)
+{
+    TSignal Signal = Engine.Signal();
+    if (Tone.Noise)
+        Signal.Kind = *Tone.Noise == TNoiseColour::White ? TSignalKind::WhiteNoise : TSignalKind::PinkNoise;
+    if (Tone.TwoTone) {
+        Signal.Kind = TSignalKind::TwoTone;
+        Signal.TwoTone = *Tone.TwoTone;
+    }
+    Signal.IndependentChannels = Tone.IndependentChannels;
+    Signal.Dither = Tone.Dither;
+    Signal.Seed = Tone.Seed.value_or(0);
+    if ((Tone.Noise || Tone.Dither) && !Tone.Seed) {
+        Signal.Seed = NewSeed();
+        const std::string Seed = std::to_string(Signal.Seed);
+        Complain("seed " + Seed + "; --seed " + Seed + " gives the same samples again", ExitDone);
+    }
+    Engine.SetSignal(Signal);
+}
+
 TSavedSetup ApplySettings(TVarnel& Engine, const TToneOptions& Tone)
 {
     const TProfileFile Ini(SettingsPath());
@@ -103,6 +133,7 @@ TSavedSetup ApplySettings(TVarnel& Engine, const TToneOptions& Tone)
     if (Tone.SweepFrom)
         Engine.SetSignal({TSignalKind::Sweep,
                           {*Tone.SweepFrom, *Tone.SweepTo, *Tone.Duration, Tone.SweepLaw.value_or(TSweepLaw::Log)}});
+    ApplySignal(Engine, Tone);
     return Setup;
 }
 
@@ -152,6 +183,26 @@ std::optional<int> RefuseSweep(const TVarnel& Engine)
     if (const auto Problem = SweepProblem(Engine))
         return Complain(*Problem, ExitUsage);
     SayLength(Engine);
+    return std::nullopt;
+}
+
+// Two tones above the mode's Nyquist frequency, or dither at 32 bits, are refused; noise whose level (from the
+// settings) lies above its highest plays at the highest, which is said.
+std::optional<int> RefuseSignal(TVarnel& Engine, const TToneOptions& Tone)
+{
+    if (const auto Problem = CheckSignalMode(Tone, Engine.Mode()))
+        return Complain(*Problem, ExitUsage);
+    if (!Tone.Noise)
+        return std::nullopt;
+    const double Highest = NoiseLevelMax(*Tone.Noise);
+    for (const auto& [Level, Set, Name] :
+         {std::tuple{Engine.Level0(), &TVarnel::SetLevel0, "left"}, {Engine.Level1(), &TVarnel::SetLevel1, "right"}})
+        if (Level > Highest) {
+            Complain("the " + std::string(Name) + " level " + Decimal(Level) + " dB lies above the noise's highest, "
+                         + Decimal(Highest) + " dB; using " + Decimal(Highest) + " dB",
+                     ExitDone);
+            (Engine.*Set)(Highest);
+        }
     return std::nullopt;
 }
 
@@ -234,6 +285,8 @@ int Play(const TToneOptions& Tone)
                         ExitFailed);
     SetMode(Engine, Mode);
     if (const auto Refused = RefuseSweep(Engine))
+        return *Refused;
+    if (const auto Refused = RefuseSignal(Engine, Tone))
         return *Refused;
     const TStopSignal Stop;
     // A device lost while playing (unplugged, its stream ended by the sound server) ends the wait at once.
@@ -324,13 +377,15 @@ int WriteInverse(const TSignalSetup& Setup, const std::string& Path)
 
 unsigned RenderThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-int WriteTone(const TVarnel& Engine, double Seconds, const std::string& Path)
+// The tone, noise or two tones for Seconds.
+int WriteSignal(const TVarnel& Engine, double Seconds, const std::string& Path)
 {
-    const TRenderPlan Plan = PlanRender(Engine.Tone(), Engine.Latency(), Seconds);
+    const TSignalSetup Setup = Engine.Setup();
+    const TRenderPlan Plan = PlanRender(Setup.Tone, Engine.Latency(), Seconds);
     return WriteWav(
         WavHeader(Engine.Mode(), static_cast<uint32_t>(Plan.DataBytes())), Plan.DataBytes(),
         [&](const TByteSink& Sink, const std::atomic<bool>& Stop) {
-            return RenderTone(Engine.Tone(), Plan, RenderThreads(), Sink, Stop);
+            return RenderBlocks(Setup, Plan, RenderThreads(), Sink, Stop);
         },
         Path);
 }
@@ -368,7 +423,9 @@ int Render(const TOptions& Options)
                         ExitUsage);
     if (const auto Refused = RefuseSweep(Engine))
         return *Refused;
-    return Sweeps(Engine) ? WriteSweep(Engine, Options) : WriteTone(Engine, *Tone.Duration, Options.RenderFile);
+    if (const auto Refused = RefuseSignal(Engine, Tone))
+        return *Refused;
+    return Sweeps(Engine) ? WriteSweep(Engine, Options) : WriteSignal(Engine, *Tone.Duration, Options.RenderFile);
 }
 
 int Run(TOptions& Options)

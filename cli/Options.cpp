@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numbers>
 
+#include "Dither.h"
 #include "FreqScale.h"
 #include "ModeList.h"
 #include "NumText.h"
@@ -121,6 +123,66 @@ std::optional<std::string> ApplyMode(TOptions& Options, std::string_view Value)
     return std::nullopt;
 }
 
+std::optional<std::string> ApplyNoise(TOptions& Options, std::string_view Value)
+{
+    if (Value == "white")
+        Options.Tone.Noise = TNoiseColour::White;
+    else if (Value == "pink")
+        Options.Tone.Noise = TNoiseColour::Pink;
+    else
+        return Quoted(Value) + " is not accepted";
+    return std::nullopt;
+}
+
+// "F0:F1" or "F0:F1:RATIO"; each frequency within the tone's range, the two apart, the ratio above 0.
+std::optional<TTwoTone> ParseTwoTone(std::string_view Text)
+{
+    if (Text == "smpte")
+        return SmpteTwoTone;
+    if (Text == "ccif")
+        return CcifTwoTone;
+    std::vector<std::optional<double>> Numbers;
+    for (size_t From = 0;;) {
+        const size_t Colon = Text.find(':', From);
+        Numbers.push_back(ParseNumber(Text.substr(From, Colon - From)));
+        if (Colon == std::string_view::npos)
+            break;
+        From = Colon + 1;
+    }
+    if ((Numbers.size() != 2 && Numbers.size() != 3)
+        || std::any_of(Numbers.begin(), Numbers.end(), [](const auto& Number) { return !Number || !(*Number > 0); }))
+        return std::nullopt;
+    const TTwoTone Tones{*Numbers[0], *Numbers[1], Numbers.size() == 3 ? *Numbers[2] : 1.0};
+    const auto InRange = [](double Hz) { return Hz >= double(FrequencyRange.Min) && Hz <= double(FrequencyRange.Max); };
+    if (!InRange(Tones.Frequency0) || !InRange(Tones.Frequency1) || Tones.Frequency0 == Tones.Frequency1)
+        return std::nullopt;
+    return Tones;
+}
+
+std::optional<std::string> ApplyTwoTone(TOptions& Options, std::string_view Value)
+{
+    Options.Tone.TwoTone = ParseTwoTone(Value);
+    return Options.Tone.TwoTone ? std::nullopt : std::optional(Quoted(Value) + " is not accepted");
+}
+
+std::optional<std::string> ApplySeed(TOptions& Options, std::string_view Value)
+{
+    uint64_t Seed = 0;
+    const auto [End, Error] = std::from_chars(Value.data(), Value.data() + Value.size(), Seed);
+    if (Value.empty() || Error != std::errc() || End != Value.data() + Value.size())
+        return Quoted(Value) + " is not accepted";
+    Options.Tone.Seed = Seed;
+    return std::nullopt;
+}
+
+TApply FlagSetter(bool TToneOptions::*Field)
+{
+    return [Field](TOptions& Options, std::string_view) -> std::optional<std::string> {
+        Options.Tone.*Field = true;
+        return std::nullopt;
+    };
+}
+
 std::optional<std::string> ApplyDevice(TOptions& Options, std::string_view Value)
 {
     Options.Tone.Device = std::string(Value);
@@ -148,6 +210,16 @@ const std::vector<TOptionSpec>& OptionSpecs()
          ApplyMode},
         {"latency", "MS", "a number from 50 to 250, the length of one buffer", NumberInto(&TToneOptions::Latency)},
         {"duration", "SECONDS", "a number above 0", NumberInto(&TToneOptions::Duration, true)},
+        {"noise", "COLOUR", "white or pink", ApplyNoise},
+        {"two-tone", "PAIR",
+         "smpte (60 Hz and 7 kHz at 4:1), ccif (19 and 20 kHz at 1:1), or F1:F2[:RATIO], two different frequencies "
+         "in Hz and the first one's amplitude to the second's (1 when left out), such as 1000:1300:2",
+         ApplyTwoTone},
+        {"seed", "N", "a whole number from 0 to 18446744073709551615", ApplySeed},
+        {"dither", "", "TPDF dither of 2 LSB peak to peak added before rounding; not in 32-bit modes",
+         FlagSetter(&TToneOptions::Dither)},
+        {"independent-channels", "", "with --noise: each channel a noise of its own, instead of the same in both",
+         FlagSetter(&TToneOptions::IndependentChannels)},
         {"sweep", "F1:F2", "two frequencies above 0 as --frequency takes them, from and to, such as 20:20000 or A2:A6",
          ApplySweep},
         {"sweep-law", "LAW", "log (synchronized, for measurement) or linear", ApplySweepLaw},
@@ -223,6 +295,22 @@ std::optional<std::string> ParseOne(const std::vector<std::string_view>& Args, s
     return std::nullopt;
 }
 
+// One signal at most; the options of a signal only with it.
+std::optional<std::string> CheckSignal(const TToneOptions& Tone)
+{
+    if (int(Tone.Noise.has_value()) + int(Tone.TwoTone.has_value()) + int(Tone.SweepFrom.has_value()) > 1)
+        return "only one of --noise, --two-tone and --sweep may be given";
+    if (Tone.IndependentChannels && !Tone.Noise)
+        return "--independent-channels: only with --noise";
+    if (Tone.Seed && !Tone.Noise && !Tone.Dither)
+        return "--seed: only with --noise or --dither";
+    if (Tone.Noise && (Tone.Frequency || Tone.PhaseDifference))
+        return std::string(Tone.Frequency ? "--frequency" : "--phase-difference") + ": not with --noise";
+    if (Tone.TwoTone && (Tone.Frequency || Tone.PhaseDifference))
+        return std::string(Tone.Frequency ? "--frequency" : "--phase-difference") + ": not with --two-tone";
+    return std::nullopt;
+}
+
 // A sweep's length is --duration; its law and inverse filter go with it, the inverse with --render only.
 std::optional<std::string> CheckSweep(const TOptions& Options)
 {
@@ -255,7 +343,9 @@ std::optional<std::string> CheckCombination(const TOptions& Options, const std::
         return "--render needs --duration SECONDS, a number above 0";
     if (Options.Command == TCommand::ListDevices && Args.size() > 1)
         return "--list-devices takes no other option";
-    return CheckSweep(Options);
+    if (const auto Problem = CheckSweep(Options))
+        return Problem;
+    return CheckSignal(Tone);
 }
 
 // Keeps Value within [Min, Max]; a note for the user when it moved.
@@ -301,26 +391,51 @@ std::vector<std::string> ClampToneOptions(TToneOptions& Tone)
     ClampInto(Tone.Frequency, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "frequency", Notes);
     ClampInto(Tone.SweepFrom, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "sweep", Notes);
     ClampInto(Tone.SweepTo, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "sweep", Notes);
-    ClampInto(Tone.Level, Limit(LevelRange.Min), Limit(LevelRange.Max), "level", Notes);
-    ClampInto(Tone.Level0, Limit(LevelRange.Min), Limit(LevelRange.Max), "level0", Notes);
-    ClampInto(Tone.Level1, Limit(LevelRange.Min), Limit(LevelRange.Max), "level1", Notes);
+    // Noise is offered up to the level at which it could reach full scale.
+    const double LevelMax = Tone.Noise ? NoiseLevelMax(*Tone.Noise) : Limit(LevelRange.Max);
+    ClampInto(Tone.Level, Limit(LevelRange.Min), LevelMax, "level", Notes);
+    ClampInto(Tone.Level0, Limit(LevelRange.Min), LevelMax, "level0", Notes);
+    ClampInto(Tone.Level1, Limit(LevelRange.Min), LevelMax, "level1", Notes);
     ClampInto(Tone.PhaseDifference, -PhaseLimit, PhaseLimit, "phase-difference", Notes);
     ClampInto(Tone.Latency, Limit(LatencyRange.Min * 1000), Limit(LatencyRange.Max * 1000), "latency", Notes);
     return Notes;
 }
 
+std::optional<std::string> CheckSignalMode(const TToneOptions& Tone, const TPCMFormat& Mode)
+{
+    if (Tone.TwoTone && !PlaysAt(*Tone.TwoTone, Mode.Rate)) {
+        char Text[160];
+        std::snprintf(Text, sizeof Text, "--two-tone: %.15g Hz and %.15g Hz must both lie below %.15g Hz in %s",
+                      Tone.TwoTone->Frequency0, Tone.TwoTone->Frequency1, Mode.Rate / 2.0, ModeEntry(Mode).c_str());
+        return std::string(Text);
+    }
+    if (Tone.Dither && !DithersWidth(Mode.Bits))
+        return "--dither: not in 32-bit modes, whose step lies below any converter's noise";
+    return std::nullopt;
+}
+
 namespace {
 
-bool IsSweepOption(std::string_view Name) { return Name == "sweep" || Name == "sweep-law" || Name == "inverse"; }
+enum class TOptionGroup { Tone, Sweep, NoiseAndTwoTones };
 
-// One line per option that takes a value, of the sweep's group or the tone's.
-std::string OptionLines(bool Sweep)
+TOptionGroup GroupOf(std::string_view Name)
+{
+    if (Name == "sweep" || Name == "sweep-law" || Name == "inverse")
+        return TOptionGroup::Sweep;
+    if (Name == "noise" || Name == "two-tone" || Name == "seed" || Name == "independent-channels")
+        return TOptionGroup::NoiseAndTwoTones;
+    return TOptionGroup::Tone;
+}
+
+// One line per option of the group, commands left out.
+std::string OptionLines(TOptionGroup Group)
 {
     std::string Text;
     for (const TOptionSpec& Spec : OptionSpecs()) {
-        if (Spec.ValueName.empty() || Spec.Name == "render" || IsSweepOption(Spec.Name) != Sweep)
+        if (Spec.Command != TCommand::None || GroupOf(Spec.Name) != Group)
             continue;
-        std::string Head = "  --" + std::string(Spec.Name) + " " + std::string(Spec.ValueName);
+        std::string Head =
+            "  --" + std::string(Spec.Name) + (Spec.ValueName.empty() ? "" : " ") + std::string(Spec.ValueName);
         Head.resize(std::max<size_t>(Head.size() + 1, 31), ' ');
         Text += Head + std::string(Spec.Accepts) + "\n";
     }
@@ -341,13 +456,18 @@ std::string UsageText()
         "                                        writes the tone to a WAV file (- for standard output)\n"
         "       varnel --play|--render FILE --sweep F1:F2 --duration SECONDS [SWEEP OPTIONS] [TONE OPTIONS]\n"
         "                                        plays or writes a sweep instead of the tone\n"
+        "       varnel --play|--render FILE --duration SECONDS --noise COLOUR|--two-tone PAIR [NOISE OPTIONS]\n"
+        "                                        [TONE OPTIONS]   plays or writes noise or two tones instead\n"
         "       varnel --help | -h | --version\n"
         "\n"
         "Tone options; each one left out takes the value of the settings file that the window reads:\n";
-    Text += OptionLines(false);
+    Text += OptionLines(TOptionGroup::Tone);
     Text += "\n"
             "Sweep options, for --play and --render; --duration gives the length:\n";
-    Text += OptionLines(true);
+    Text += OptionLines(TOptionGroup::Sweep);
+    Text += "\n"
+            "Noise and two-tone options, for --play and --render:\n";
+    Text += OptionLines(TOptionGroup::NoiseAndTwoTones);
     Text +=
         "\n"
         "A sweep plays once from phase 0 and ends without a click: a raised-cosine fade over the last cycle of its\n"
@@ -361,6 +481,14 @@ std::string UsageText()
         "rendered sweep, it gives the band-limited impulse at the sweep's last frame, and for the log sweep\n"
         "each harmonic k's impulse L*ln(k) before it. A frequency at or above half the mode's rate, or a\n"
         "sweep shorter than one buffer, is refused.\n"
+        "\n"
+        "A level of L dB is a peak of 2^(L/6) of full scale, close to a meter's 20*log10: -12 dB is -12.04 dBFS.\n"
+        "Noise at L dB has the RMS of the tone at L dB; white noise is offered up to -2 dB and pink up to -16 dB,\n"
+        "above which their peaks could reach full scale. Pink noise falls 3.01 dB per octave from below 25 Hz\n"
+        "to the top of the band. Two tones share the level's peak in their ratio,\n"
+        "so their sum never passes it; both lie below half the mode's rate. Noise and dither take a new seed\n"
+        "each run, said on standard error, unless --seed is given: the same seed gives the same samples.\n"
+        "--play and --render of noise or two tones glide in and out as the tone does.\n"
         "\n"
         "Values outside their range are clamped, with a note on standard error. --mode defaults to the first\n"
         "mode of the settings' list that the device plays. In a mono mode both levels take their combined\n"

@@ -1,4 +1,4 @@
-// The tone as Power sends it, block after block of one buffer, rendered on several threads to the same bytes.
+// The tone, noise or two tones as Power sends them, block after block, rendered on several threads to the same bytes.
 #include "ToneRender.h"
 
 #include <algorithm>
@@ -19,19 +19,25 @@ struct TBatch {
 
 class TRenderer {
 public:
-    TRenderer(const TTone& Tone, const TRenderPlan& Plan, unsigned Threads)
-        : Tone(Tone), Plan(Plan), Workers(std::max(1u, Threads)),
+    TRenderer(const TSignalSetup& Setup, const TRenderPlan& Plan, unsigned Threads)
+        : Setup(Setup), Plan(Plan), Workers(std::max(1u, Threads)),
           ShareBlocks(std::max<uint64_t>(1, ShareBytes / std::max<uint32_t>(1, Plan.BlockBytes)))
     {
     }
 
     uint64_t BatchBlocks() const { return ShareBlocks * Workers; }
 
-    // Renders Batch into Memory from State, and leaves State at its end.
-    void Render(const TBatch& Batch, char* Memory, TRenderState& State) const
+    // Where a block ends: the oscillator and levels, and the signal's place.
+    struct TEnd {
+        TRenderState State{};
+        TSignalPlace Place{};
+    };
+
+    // Renders Batch into Memory from Start, and leaves Start at its end.
+    void Render(const TBatch& Batch, char* Memory, TEnd& State) const
     {
         std::vector<std::thread> Helpers;
-        std::vector<TRenderState> Ends(Workers);
+        std::vector<TEnd> Ends(Workers);
         for (unsigned Worker = 1; Worker < Workers; ++Worker)
             Helpers.emplace_back([&, Worker] { RenderShare(Batch, Worker, Memory, State, Ends[Worker]); });
         RenderShare(Batch, 0, Memory, State, Ends[0]);
@@ -44,22 +50,22 @@ private:
     unsigned LastWorker(const TBatch& Batch) const { return static_cast<unsigned>((Batch.Count - 1) / ShareBlocks); }
 
     // Worker's blocks of the batch; a worker past the batch's end renders nothing and leaves End alone.
-    void RenderShare(const TBatch& Batch, unsigned Worker, char* Memory, TRenderState Start, TRenderState& End) const
+    void RenderShare(const TBatch& Batch, unsigned Worker, char* Memory, TEnd Start, TEnd& End) const
     {
         const uint64_t From = std::min(Batch.Count, Worker * ShareBlocks);
         const uint64_t To = std::min(Batch.Count, From + ShareBlocks);
         if (From == To)
             return;
         for (uint64_t Block = 0; Block < From; ++Block)
-            AdvanceSine(Tone, Plan.BlockFrames, Start);
+            AdvanceSignal(Setup, Plan.BlockFrames, Start.State, Start.Place);
         for (uint64_t Block = From; Block < To; ++Block) {
             const bool Last = Batch.First + Block + 1 == Plan.Blocks;
-            (Last ? RenderGlideOut : RenderSine)(Tone, Memory + Block * Plan.BlockBytes, Plan.BlockFrames, Start);
+            RenderSignal(Setup, Memory + Block * Plan.BlockBytes, Plan.BlockFrames, Start.State, Start.Place, Last);
         }
         End = Start;
     }
 
-    const TTone& Tone;
+    const TSignalSetup& Setup;
     const TRenderPlan& Plan;
     const unsigned Workers;
     const uint64_t ShareBlocks;
@@ -81,13 +87,13 @@ TRenderPlan PlanRender(const TTone& Tone, double Latency, double Seconds)
 }
 
 // Two batch buffers: the workers render the next batch while this thread hands the last one to the sink.
-bool RenderTone(const TTone& Tone, const TRenderPlan& Plan, unsigned Threads, const TByteSink& Sink,
-                const std::atomic<bool>& Stop)
+bool RenderBlocks(const TSignalSetup& Setup, const TRenderPlan& Plan, unsigned Threads, const TByteSink& Sink,
+                  const std::atomic<bool>& Stop)
 {
-    const TRenderer Renderer(Tone, Plan, Threads);
+    const TRenderer Renderer(Setup, Plan, Threads);
     const uint64_t BatchBlocks = std::min(Renderer.BatchBlocks(), Plan.Blocks);
     std::vector<char> Ready(BatchBlocks * Plan.BlockBytes), Next(Ready.size());
-    TRenderState State{};
+    TRenderer::TEnd State;
     TBatch Batch{0, std::min(BatchBlocks, Plan.Blocks)};
     Renderer.Render(Batch, Ready.data(), State);
     for (;;) {

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "Dither.h"
 #include "SampleCodec.h"
 #include "SweepWave.h"
 #include "TurnSine.h"
+#include "ValueSignal.h"
 
 namespace {
 
@@ -251,8 +253,8 @@ void CrossToSweep(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRen
 
 }  // namespace
 
-void RenderSignal(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State, TSignalPlace& Place,
-                  bool ToSilence)
+void RenderSineSignal(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State,
+                      TSignalPlace& Place, bool ToSilence)
 {
     const TPCMFormat& Mode = Setup.Tone.Mode;
     const bool SweepPlays = Place.Started && Place.Kind == TSignalKind::Sweep;
@@ -279,4 +281,62 @@ void SeekSweep(const TSignalSetup& Setup, uint64_t Frame, TRenderState& State, T
     State = LevelTargets(Setup.Tone, false);
     StartSweep(Setup, Place);
     Place.Frame = Frame;
+    Place.Clock = Frame;  // the sweep started with the ring
+}
+
+namespace {
+
+void RenderUndithered(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State,
+                      TSignalPlace& Place, bool ToSilence)
+{
+    if (InvolvesValues(Setup, Place))
+        RenderWithValues(Setup, Memory, Frames, State, Place, ToSilence, Place.Clock, RenderSineSignal);
+    else
+        RenderSineSignal(Setup, Memory, Frames, State, Place, ToSilence);
+}
+
+}  // namespace
+
+void RenderSignal(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State, TSignalPlace& Place,
+                  bool ToSilence)
+{
+    const uint64_t Clock = Place.Clock;
+    if (Setup.Signal.Dither && DithersWidth(Setup.Tone.Mode.Bits))
+        RenderDithered(Setup, Memory, Frames, State, Place, ToSilence, Clock, RenderUndithered);
+    else
+        RenderUndithered(Setup, Memory, Frames, State, Place, ToSilence);
+    Place.Clock = Clock + Frames;
+}
+
+namespace {
+
+void AdvanceUndithered(const TSignalSetup& Setup, uint32_t Frames, TRenderState& State, TSignalPlace& Place)
+{
+    if (IsValueSignal(Setup.Signal.Kind)) {
+        AdvanceValues(Setup, State, Place);
+        return;
+    }
+    AdvanceSine(Setup.Tone, Frames, State);
+    Place = {true, TSignalKind::Tone, {}, Setup.Serial, 0, Setup.Tone.Frequency, 1, 1, false};
+}
+
+}  // namespace
+
+// The same arithmetic as RenderSignal's on State, dither's scaling included, so that the state lands on the same bits.
+void AdvanceSignal(const TSignalSetup& Setup, uint32_t Frames, TRenderState& State, TSignalPlace& Place)
+{
+    const uint64_t Clock = Place.Clock;
+    if (Setup.Signal.Dither && DithersWidth(Setup.Tone.Mode.Bits)) {
+        TSignalSetup Wide = Setup;
+        Wide.Tone.Mode.Bits = 32;
+        const double Scale = WideScale(Setup.Tone.Mode);
+        State.Amp0 *= Scale;
+        State.Amp1 *= Scale;
+        AdvanceUndithered(Wide, Frames, State, Place);
+        State.Amp0 /= Scale;
+        State.Amp1 /= Scale;
+    } else {
+        AdvanceUndithered(Setup, Frames, State, Place);
+    }
+    Place.Clock = Clock + Frames;
 }

@@ -132,6 +132,10 @@ void TVarnel::SetSignal(const TSignal& Value)
     Kept.Sweep.From = ClampToRange(FrequencyRange, Value.Sweep.From);
     Kept.Sweep.To = ClampToRange(FrequencyRange, Value.Sweep.To);
     Kept.Sweep.Seconds = ClampToRange(SweepSecondsRange, Value.Sweep.Seconds);
+    Kept.TwoTone.Frequency0 = ClampToRange(FrequencyRange, Value.TwoTone.Frequency0);
+    Kept.TwoTone.Frequency1 = ClampToRange(FrequencyRange, Value.TwoTone.Frequency1);
+    if (!(Value.TwoTone.Ratio > 0) || !std::isfinite(Value.TwoTone.Ratio))
+        Kept.TwoTone.Ratio = 1;
     {
         std::lock_guard Lock(SignalLock);
         FSignal = Kept;
@@ -155,7 +159,15 @@ TSignalSetup TVarnel::Setup() const
 
 double TVarnel::PlayingFrequency() const
 {
-    return Signal().Kind == TSignalKind::Tone ? Frequency() : FPlayingFrequency.load();
+    const TSignal Now = Signal();
+    switch (Now.Kind) {
+    case TSignalKind::Tone: return Frequency();
+    case TSignalKind::Sweep: return FPlayingFrequency.load();
+    case TSignalKind::TwoTone: return Now.TwoTone.Frequency0;
+    case TSignalKind::WhiteNoise:
+    case TSignalKind::PinkNoise: break;
+    }
+    return 0;
 }
 
 // The place at the end of the buffer the device has just handed back: where the buffer now playing starts.

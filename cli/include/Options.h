@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "FmtPCM.h"
+#include "Noise.h"
 #include "Signal.h"
+#include "TwoTone.h"
 
 enum class TCommand { None, ListDevices, Play, Render, Help, Version };
 
@@ -26,6 +28,12 @@ struct TToneOptions {
     std::optional<double> SweepFrom;  // Hz; set together with SweepTo by --sweep F1:F2
     std::optional<double> SweepTo;    // Hz
     std::optional<TSweepLaw> SweepLaw;
+    // Noise or two tones instead of the tone; one signal at most.
+    std::optional<TNoiseColour> Noise;
+    std::optional<TTwoTone> TwoTone;
+    std::optional<uint64_t> Seed;      // of the noise and the dither; a new one each run when not given
+    bool Dither = false;               // TPDF, before rounding; not at 32 bits
+    bool IndependentChannels = false;  // the noise of each channel its own
 };
 
 struct TOptions {
@@ -45,6 +53,11 @@ std::variant<TOptions, TUsageError> ParseOptions(const std::vector<std::string_v
 
 // Pulls the values into the ranges the window's controls keep to; one line per value that moved, saying so.
 std::vector<std::string> ClampToneOptions(TToneOptions& Tone);
+
+// Why the signal options cannot play in Mode (two tones at or above its Nyquist frequency, dither at 32 bits), in
+// one line; none when they can.
+std::optional<std::string> CheckSignalMode(const TToneOptions& Tone, const TPCMFormat& Mode);
+
 // Whether Arg is one of the options above (or "-h"), with or without a value after "=".
 bool IsOwnOption(std::string_view Arg);
 

@@ -1,9 +1,12 @@
-// The signal the ring plays: the steady tone or a sweep, and the laws of the sweep as functions of time.
+// The signal the ring plays: the steady tone, a sweep, noise or two tones, and the laws of the sweep as functions of
+// time.
 #pragma once
 
 #include <cstdint>
 
-enum class TSignalKind { Tone, Sweep };
+#include "TwoTone.h"
+
+enum class TSignalKind { Tone, Sweep, WhiteNoise, PinkNoise, TwoTone };
 enum class TSweepLaw { Log, Linear };
 // Once, then silence; again and again from the start; up, then the same sweep backwards, again and again.
 enum class TSweepRepeat { Once, Repeat, UpDown };
@@ -21,6 +24,10 @@ struct TSweep {
 struct TSignal {
     TSignalKind Kind = TSignalKind::Tone;
     TSweep Sweep;
+    TTwoTone TwoTone{};
+    uint64_t Seed = 0;                 // of the noise and the dither: the same seed gives the same samples
+    bool IndependentChannels = false;  // noise: each channel its own, instead of the same in both
+    bool Dither = false;               // TPDF dither before rounding, for every signal; none at 32 bits
 
     friend bool operator==(const TSignal&, const TSignal&) = default;
 };

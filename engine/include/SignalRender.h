@@ -26,6 +26,8 @@ struct TSignalPlace {
     double Fade0 = 1;      // the sweep's fades at the frame after the block, by channel
     double Fade1 = 1;
     bool Ended = false;  // a sweep played once has ended: what follows is silence
+    TSignal Played{};    // noise and two tones: what played, so that a change of their settings crosses over
+    uint64_t Clock = 0;  // frames since the ring's start: the frame index of noise, two tones and dither
 };
 
 // Renders Frames frames of Setup's signal in its mode, going on from State and Place and leaving both at the end:
@@ -35,10 +37,18 @@ struct TSignalPlace {
 //   and phases gliding over the block as the tone's do;
 // - a change to a sweep from anything else crosses over the block: what played glides to silence while the sweep
 //   glides in from its first frame;
-// - with ToSilence, what plays glides to silence instead (RenderGlideOut for the tone).
+// - noise and two tones from the frame index Place.Clock, their levels gliding over the block; a change to or from
+//   them, or of their settings, crosses over the block;
+// - with ToSilence, what plays glides to silence instead (RenderGlideOut for the tone);
+// - with the signal's dither, at every width but 32 bits: rendered at 32 bits, then TPDF dither added and rounded
+//   to the width, so every signal is dithered the same way.
 // The sweep's frames are functions of their index alone, so a block renders the same whatever came before it.
 void RenderSignal(const TSignalSetup& Setup, void* Memory, uint32_t Frames, TRenderState& State, TSignalPlace& Place,
                   bool ToSilence);
+
+// Leaves State and Place where RenderSignal (ToSilence false) leaves them after a block of Frames frames of Setup's
+// tone, noise or two tones, without rendering a sample: a renderer on another thread replays its way to its share.
+void AdvanceSignal(const TSignalSetup& Setup, uint32_t Frames, TRenderState& State, TSignalPlace& Place);
 
 // The state and place at Frame of Setup's sweep playing at its levels: what the ring holds there. A block rendered
 // from them is the ring's block at Frame, so blocks render apart, in any order, on any thread.

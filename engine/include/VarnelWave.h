@@ -69,7 +69,8 @@ public:
     // The tone, the signal and its choice as they are now, for the renderer.
     TSignalSetup Setup() const;
     // The frequency heard now, in Hz: for a sweep, where it stood when the device took its latest buffer (updated
-    // on the notification thread, for a display a few times a second); for the tone, Frequency().
+    // on the notification thread, for a display a few times a second); for the tone, Frequency(); for two tones,
+    // the first one's; none (0) for noise.
     double PlayingFrequency() const;
     // A sweep played once has reached its end and the ring plays silence; the owner then turns output off.
     // Cleared by a start and by SetSignal.

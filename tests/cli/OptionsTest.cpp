@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,6 +45,11 @@ const char* const FrequencyAccepts =
 const std::string LevelAccepts = "--level takes DB, a number from -114 to 0, for both channels";
 const std::string ModeAccepts =
     "--mode takes ENTRY, one mode: bits (8, 16, 24 or 32), /, kHz, and m for mono, such as 24/96 or 16/44.1 m";
+
+const std::string TwoToneAccepts =
+    "--two-tone takes PAIR, smpte (60 Hz and 7 kHz at 4:1), ccif (19 and 20 kHz at 1:1), or F1:F2[:RATIO], two "
+    "different frequencies in Hz and the first one's amplitude to the second's (1 when left out), such as 1000:1300:2";
+const std::string SeedAccepts = "--seed takes N, a whole number from 0 to 18446744073709551615";
 
 const TRefusal Refusals[] = {
     {"UnknownOption", {Play, "--volume", "3"}, "unknown option '--volume'; see --help"},
@@ -107,6 +113,40 @@ const TRefusal Refusals[] = {
      "--render: a file name is missing; --render takes FILE, a file name, or - for standard output"},
     {"BothLevelForms", {Play, "--level", "-6", "--level1", "-12"}, "--level: not together with --level0 or --level1"},
     {"ListWithTone", {"--list-devices", "--frequency", "440"}, "--list-devices takes no other option"},
+    {"NoiseColour", {Play, "--noise", "grey"}, "--noise: 'grey' is not accepted; --noise takes COLOUR, white or pink"},
+    {"TwoToneOneFrequency", {Play, "--two-tone", "1000"}, "--two-tone: '1000' is not accepted; " + TwoToneAccepts},
+    {"TwoToneSameFrequency",
+     {Play, "--two-tone=1000:1000"},
+     "--two-tone: '1000:1000' is not accepted; " + TwoToneAccepts},
+    {"TwoToneZeroRatio",
+     {Play, "--two-tone", "1000:2000:0"},
+     "--two-tone: '1000:2000:0' is not accepted; " + TwoToneAccepts},
+    {"TwoToneTooHigh",
+     {Play, "--two-tone", "1000:200000"},
+     "--two-tone: '1000:200000' is not accepted; " + TwoToneAccepts},
+    {"TwoToneFourParts", {Play, "--two-tone", "1:2:3:4"}, "--two-tone: '1:2:3:4' is not accepted; " + TwoToneAccepts},
+    {"NoiseAndTwoTone",
+     {Play, "--noise", "pink", "--two-tone", "smpte"},
+     "only one of --noise, --two-tone and --sweep may be given"},
+    {"NoiseAndSweep",
+     {Play, "--noise", "white", "--sweep", "20:20000", "--duration", "5"},
+     "only one of --noise, --two-tone and --sweep may be given"},
+    {"TwoToneAndSweep",
+     {Play, "--sweep=20:20000", "--duration", "5", "--two-tone", "ccif"},
+     "only one of --noise, --two-tone and --sweep may be given"},
+    {"SeedAlone", {Play, "--seed", "5"}, "--seed: only with --noise or --dither"},
+    {"SeedNegative", {Play, "--noise=pink", "--seed", "-1"}, "--seed: '-1' is not accepted; " + SeedAccepts},
+    {"SeedTooLarge",
+     {Play, "--noise=pink", "--seed", "18446744073709551616"},
+     "--seed: '18446744073709551616' is not accepted; " + SeedAccepts},
+    {"IndependentWithoutNoise",
+     {Play, "--two-tone", "ccif", "--independent-channels"},
+     "--independent-channels: only with --noise"},
+    {"DitherWithValue", {Play, "--dither=yes"}, "--dither takes no value"},
+    {"NoiseWithFrequency", {Play, "--noise", "white", "--frequency", "440"}, "--frequency: not with --noise"},
+    {"TwoToneWithPhase",
+     {Play, "--two-tone", "smpte", "--phase-difference", "90"},
+     "--phase-difference: not with --two-tone"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptionRefusal, testing::ValuesIn(Refusals),
@@ -129,6 +169,93 @@ TEST(Options, BothValueForms)
     EXPECT_FALSE(Options.Tone.Level);
     EXPECT_EQ(Options.Tone.Device, "pulse");
 }
+
+struct TSignalLine {
+    const char* Name;
+    std::vector<std::string_view> Args;
+    std::optional<TNoiseColour> Noise;
+    std::optional<TTwoTone> TwoTone;
+    std::optional<uint64_t> Seed;
+    bool Dither;
+    bool IndependentChannels;
+};
+
+class SignalOptions : public testing::TestWithParam<TSignalLine> {};
+
+TEST_P(SignalOptions, GiveTheSignalAndItsSettings)
+{
+    const TSignalLine& Line = GetParam();
+    const TOptions Options = Accepted(Line.Args);
+    EXPECT_EQ(Options.Tone.Noise, Line.Noise);
+    EXPECT_TRUE(Options.Tone.TwoTone == Line.TwoTone);
+    EXPECT_EQ(Options.Tone.Seed, Line.Seed);
+    EXPECT_EQ(Options.Tone.Dither, Line.Dither);
+    EXPECT_EQ(Options.Tone.IndependentChannels, Line.IndependentChannels);
+}
+
+const TSignalLine SignalLines[] = {
+    {"Tone", {"--play"}, {}, {}, {}, false, false},
+    {"PinkNoise", {"--play", "--noise", "pink"}, TNoiseColour::Pink, {}, {}, false, false},
+    {"WhiteNoiseSeededIndependent",
+     {"--render", "x.wav", "--duration", "1", "--noise=white", "--seed", "18446744073709551615",
+      "--independent-channels"},
+     TNoiseColour::White,
+     {},
+     18446744073709551615u,
+     false,
+     true},
+    {"Smpte", {"--play", "--two-tone", "smpte"}, {}, SmpteTwoTone, {}, false, false},
+    {"Ccif", {"--play", "--two-tone=ccif"}, {}, CcifTwoTone, {}, false, false},
+    {"OwnPair", {"--play", "--two-tone", "1000:1300"}, {}, TTwoTone{1000, 1300, 1}, {}, false, false},
+    {"OwnPairWithRatio",
+     {"--play", "--two-tone", "250.5:8000:0.25"},
+     {},
+     TTwoTone{250.5, 8000, 0.25},
+     {},
+     false,
+     false},
+    {"DitheredTone", {"--play", "--dither", "--seed", "0", "--frequency", "1000"}, {}, {}, 0u, true, false},
+    {"DitheredPink", {"--play", "--noise", "pink", "--dither"}, TNoiseColour::Pink, {}, {}, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, SignalOptions, testing::ValuesIn(SignalLines),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct TModeCheck {
+    const char* Name;
+    std::vector<std::string_view> Args;
+    TPCMFormat Mode;
+    std::string Problem;  // empty: none
+};
+
+class SignalMode : public testing::TestWithParam<TModeCheck> {};
+
+TEST_P(SignalMode, RefusesWhatTheModeCannotCarry)
+{
+    const TOptions Options = Accepted(GetParam().Args);
+    EXPECT_EQ(CheckSignalMode(Options.Tone, GetParam().Mode).value_or(""), GetParam().Problem);
+}
+
+const TModeCheck ModeChecks[] = {
+    {"CcifAt48kHz", {"--play", "--two-tone", "ccif"}, {24, 48000, 2}, ""},
+    {"CcifAt32kHz",
+     {"--play", "--two-tone", "ccif"},
+     {16, 32000, 2},
+     "--two-tone: 19000 Hz and 20000 Hz must both lie below 16000 Hz in 16/32"},
+    {"SmpteAt8kHz",
+     {"--play", "--two-tone", "smpte"},
+     {16, 8000, 1},
+     "--two-tone: 60 Hz and 7000 Hz must both lie below 4000 Hz in 16/8 m"},
+    {"DitherAt24Bits", {"--play", "--dither"}, {24, 96000, 2}, ""},
+    {"DitherAt32Bits",
+     {"--play", "--dither"},
+     {32, 96000, 2},
+     "--dither: not in 32-bit modes, whose step lies below any converter's noise"},
+    {"NoiseAt32Bits", {"--play", "--noise", "white"}, {32, 96000, 2}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignalMode, testing::ValuesIn(ModeChecks),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(Options, NotesOfTheWindowsListGiveTheirFrequency)
 {
@@ -253,6 +380,15 @@ const TClamp Clamps[] = {
      {"--latency", "300"},
      Tone([](TToneOptions& T) { T.Latency = 250; }),
      "--latency 300 is outside 50 to 250; using 250"},
+    {"PinkLevelAbove",
+     {"--noise", "pink", "--level", "-10"},
+     Tone([](TToneOptions& T) { T.Level = -16; }),
+     "--level -10 is outside -114 to -16; using -16"},
+    {"WhiteLevel0Above",
+     {"--noise", "white", "--level0", "0"},
+     Tone([](TToneOptions& T) { T.Level0 = -2; }),
+     "--level0 0 is outside -114 to -2; using -2"},
+    {"TwoToneAtFullScale", {"--two-tone", "smpte", "--level", "0"}, Tone([](TToneOptions& T) { T.Level = 0; }), ""},
     {"AllAtTheirEnds",
      {"--frequency", "100000", "--level0", "0", "--level1", "-114", "--phase-difference", "-180", "--latency", "250"},
      Tone([](TToneOptions& T) {

@@ -330,7 +330,19 @@ INSTANTIATE_TEST_SUITE_P(
         TBadInput{"TooLongForAWav",
                   {"--render", "-", "--duration", "1e6", "--mode", "32/192"},
                   2,
-                  "--duration: a WAV file of 32/192 holds at most 2768 seconds"}),
+                  "--duration: a WAV file of 32/192 holds at most 2768 seconds"},
+        TBadInput{"CcifAboveNyquist",
+                  {"--render", "-", "--duration", "1", "--mode", "16/32", "--two-tone", "ccif"},
+                  2,
+                  "--two-tone: 19000 Hz and 20000 Hz must both lie below 16000 Hz in 16/32"},
+        TBadInput{"DitherAt32Bits",
+                  {"--render", "-", "--duration", "1", "--mode", "32/48", "--dither", "--seed", "1"},
+                  2,
+                  "--dither: not in 32-bit modes, whose step lies below any converter's noise"},
+        TBadInput{"NoiseWithSweep",
+                  {"--render", "-", "--duration", "1", "--noise", "pink", "--sweep", "20:20000"},
+                  2,
+                  "only one of --noise, --two-tone and --sweep may be given"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // As a user's shell starts it, with a display (Qt's offscreen platform, on which a window would run until closed)

@@ -1,5 +1,5 @@
 // Rendering for a file: whole buffers as Power sends them, the same bytes on any number of threads, and a stop;
-// for the tone and for a sweep.
+// for the tone, noise, two tones, dither and a sweep.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,8 +28,8 @@ std::vector<char> Rendered(const TVarnel& Engine, const TRenderPlan& Plan, unsig
 {
     std::vector<char> Bytes;
     const std::atomic<bool> Stop{false};
-    const bool Done = RenderTone(
-        Engine.Tone(), Plan, Threads,
+    const bool Done = RenderBlocks(
+        Engine.Setup(), Plan, Threads,
         [&](const char* Data, size_t Count) {
             Bytes.insert(Bytes.end(), Data, Data + Count);
             return true;
@@ -84,16 +84,58 @@ TEST_F(ToneRender, RefusingSinkOrStopFlagEndsIt)
     const TRenderPlan Plan = PlanRender(Engine.Tone(), Engine.Latency(), 60);
     size_t Calls = 0;
     const std::atomic<bool> Running{false};
-    EXPECT_FALSE(RenderTone(
-        Engine.Tone(), Plan, 2, [&](const char*, size_t) { return ++Calls < 2; }, Running));
+    EXPECT_FALSE(RenderBlocks(
+        Engine.Setup(), Plan, 2, [&](const char*, size_t) { return ++Calls < 2; }, Running));
     EXPECT_EQ(Calls, 2u);
 
     Calls = 0;
     const std::atomic<bool> Stopped{true};
-    EXPECT_FALSE(RenderTone(
-        Engine.Tone(), Plan, 2, [&](const char*, size_t) { return ++Calls > 0; }, Stopped));
+    EXPECT_FALSE(RenderBlocks(
+        Engine.Setup(), Plan, 2, [&](const char*, size_t) { return ++Calls > 0; }, Stopped));
     EXPECT_EQ(Calls, 0u);
 }
+
+// Noise, two tones and a dithered tone, rendered from a seed: every thread count, and the ring's buffers one after
+// another, give the same bytes; another seed gives others.
+struct TSignalFile {
+    const char* Name;
+    TSignal Signal;
+};
+
+class SignalFileRender : public testing::TestWithParam<TSignalFile> {};
+
+TEST_P(SignalFileRender, SameSeedSameBytesOnEveryThreadCount)
+{
+    TVarnel Engine;
+    Engine.SetMode({24, 96000, 2});
+    Engine.SetLevel(-20);
+    Engine.SetLatency(0.05);
+    Engine.SetSignal(GetParam().Signal);
+    const TRenderPlan Plan = PlanRender(Engine.Tone(), Engine.Latency(), 25.02);
+    std::vector<char> Ring(Plan.DataBytes());
+    TRenderState State{};
+    TSignalPlace Place{};
+    for (uint64_t Block = 0; Block < Plan.Blocks; ++Block)
+        RenderSignal(Engine.Setup(), Ring.data() + Block * Plan.BlockBytes, Plan.BlockFrames, State, Place,
+                     Block + 1 == Plan.Blocks);
+    for (const unsigned Threads : {1u, 2u, 3u}) {
+        const std::vector<char> Bytes = Rendered(Engine, Plan, Threads);
+        EXPECT_TRUE(Bytes == Ring) << Threads << " threads";
+    }
+    TSignal Other = GetParam().Signal;
+    ++Other.Seed;
+    Engine.SetSignal(Other);
+    EXPECT_EQ(Rendered(Engine, Plan, 2) == Ring, Other.Kind == TSignalKind::TwoTone && !Other.Dither);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalFileRender,
+    testing::Values(TSignalFile{"PinkNoise", {TSignalKind::PinkNoise, {}, {}, 17, false, false}},
+                    TSignalFile{"WhiteNoiseIndependent", {TSignalKind::WhiteNoise, {}, {}, 18, true, false}},
+                    TSignalFile{"TwoTones", {TSignalKind::TwoTone, {}, CcifTwoTone, 19, false, false}},
+                    TSignalFile{"DitheredTone", {TSignalKind::Tone, {}, {}, 20, false, true}},
+                    TSignalFile{"DitheredPink", {TSignalKind::PinkNoise, {}, {}, 21, false, true}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A sweep of several batches, each block rendered alone from its index: every worker count gives the ring's
 // buffers from a start, the last completed with silence.
