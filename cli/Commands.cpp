@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AudioBackends.h"
+#include "HeardFrequency.h"
 #include "ModeLabel.h"
 #include "NumText.h"
 #include "Options.h"
@@ -98,10 +99,13 @@ TSavedSetup ApplySettings(TVarnel& Engine, const TToneOptions& Tone)
     return Setup;
 }
 
-// As Power does for a mono output: no phase difference, both levels at their combined level.
+// As Power does for a mono output: no phase difference, both levels at their combined level. A frequency the mode
+// cannot carry plays at its alias, as the user may want; a note names the frequency heard.
 void SetMode(TVarnel& Engine, const TPCMFormat& Mode)
 {
     Engine.SetMode(Mode);
+    if (const std::string Note = AliasNote(Engine.Frequency(), Mode); !Note.empty())
+        Complain(Note, ExitDone);
     if (!LinksChannels(Mode))
         return;
     Engine.SetPhaseDif(0);
@@ -131,6 +135,8 @@ std::string NoDeviceNamed(const std::string& Name)
 int ListDevices()
 {
     const TAudioBackends Audio;
+    if (!Audio.Problem().empty())
+        return Complain(Audio.Problem(), ExitUsage);
     TVarnel Engine;
     const TSavedSetup Setup = ApplySettings(Engine, {});
     std::string Text;
@@ -147,6 +153,8 @@ int ListDevices()
 int Play(const TToneOptions& Tone)
 {
     const TAudioBackends Audio;
+    if (!Audio.Problem().empty())
+        return Complain(Audio.Problem(), ExitUsage);
     TVarnel Engine;
     const TSavedSetup Setup = ApplySettings(Engine, Tone);
     if (DeviceCount() == 0)
@@ -181,6 +189,10 @@ std::optional<TPCMFormat> RenderMode(TVarnel& Engine, const TToneOptions& Tone, 
     if (Tone.Mode && !Tone.Device)
         return Tone.Mode;
     const TAudioBackends Audio;
+    if (!Audio.Problem().empty()) {
+        Problem = Audio.Problem();
+        return std::nullopt;
+    }
     const TDeviceChoice Device = ChooseDevice(Engine, Tone, Setup.DeviceName);
     if (Tone.Device && !Device.Index) {
         Problem = NoDeviceNamed(Device.Name);
@@ -209,13 +221,21 @@ int WriteWav(const TVarnel& Engine, const TRenderPlan& Plan, const std::string& 
     std::signal(SIGXFSZ, SIG_IGN);  // as is a file-size limit
     const TStopSignal Stop;
     TOutputFile Out(Path);
-    const std::vector<char> Header = WavHeader(Engine.Mode(), static_cast<uint32_t>(Plan.DataBytes()));
     const char Pad = 0;
-    const auto Sink = [&Out](const char* Data, size_t Bytes) { return Out.Write(Data, Bytes); };
+    // The header goes out in one write with the first audio: a reader that tells the format of a pipe from its first
+    // read (sox) would otherwise see the header alone and give up.
+    std::vector<char> Head = WavHeader(Engine.Mode(), static_cast<uint32_t>(Plan.DataBytes()));
+    const auto Sink = [&Out, &Head](const char* Data, size_t Bytes) {
+        if (Head.empty())
+            return Out.Write(Data, Bytes);
+        Head.insert(Head.end(), Data, Data + Bytes);
+        const bool Written = Out.Write(Head.data(), Head.size());
+        Head = {};
+        return Written;
+    };
     const unsigned Threads = std::max(1u, std::thread::hardware_concurrency());
-    if (Out.Open() && Out.Write(Header.data(), Header.size())
-        && RenderTone(Engine.Tone(), Plan, Threads, Sink, Stop.Flag()) && Out.Write(&Pad, WavPadBytes(Plan.DataBytes()))
-        && Out.Commit())
+    if (Out.Open() && RenderTone(Engine.Tone(), Plan, Threads, Sink, Stop.Flag())
+        && Out.Write(&Pad, WavPadBytes(Plan.DataBytes())) && Out.Commit())
         return ExitDone;
     if (Stop.Flag().load()) {
         Out.Discard();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include <QScreen>
 
 #include "FreqScale.h"
+#include "HeardFrequency.h"
 #include "ModeLabel.h"
 #include "NumText.h"
 #include "ProfileFile.h"
@@ -63,6 +65,7 @@ private:
 QString StatusFormat() { return QCoreApplication::translate("TMainForm", "%1 %2, %3 dB - %4"); }
 QString UnknownModeText() { return QCoreApplication::translate("TMainForm", "Unknown mode."); }
 QString DeviceLostText() { return QCoreApplication::translate("TMainForm", "Stopped: device lost."); }
+QString DeviceUnopenedText() { return QCoreApplication::translate("TMainForm", "Not started: device did not open."); }
 
 QString General(double Value, char Separator) { return QString::fromStdString(FormatGeneral(Value, Separator)); }
 
@@ -146,6 +149,7 @@ TMainForm::~TMainForm()
 void TMainForm::ConnectHandlers()
 {
     connect(ui->DevicesBox, &TComboBox::Select, this, &TMainForm::DevicesBoxSelect);
+    connect(ui->DevicesBox, &TComboBox::Select, this, &TMainForm::DevicesBoxChosen);
     connect(ui->DevicesBox, &TComboBox::DropDown, this, &TMainForm::DevicesBoxDropDown);
     connect(ui->PowerButton, &QPushButton::clicked, this, &TMainForm::PowerButtonClick);
     connect(ui->TrackFrequency, &TTrackBar::Change, this, &TMainForm::TrackFrequencyChange);
@@ -182,7 +186,7 @@ void TMainForm::FormCreate()
         [this] { QMetaObject::invokeMethod(this, &TMainForm::EngineOutputLost, Qt::QueuedConnection); });
     LoadSettings();
     BaseCaption = Caption();
-    FillDevicesBox(SavedDeviceName);
+    FillDevicesBox(ChosenDeviceName);
     SetFrequencyTicks();
     FillTonesBox();
     DescribeValues();
@@ -237,7 +241,7 @@ void TMainForm::LoadTone(const TProfileFile& Ini) { LoadToneSettings(Ini, ui->Ch
 void TMainForm::LoadSetup(const TProfileFile& Ini)
 {
     TSavedSetup Setup = LoadSetupSettings(Ini, *Engine);
-    SavedDeviceName = std::move(Setup.DeviceName);
+    ChosenDeviceName = std::move(Setup.DeviceName);
     Formats = std::move(Setup.Formats);
 }
 
@@ -255,7 +259,10 @@ void TMainForm::SaveSettings()
     Ini.Save();
 }
 
-void TMainForm::SaveTone(TProfileFile& Ini) const { SaveToneSettings(Ini, ui->CheckBoxLinked->Checked(), *Engine); }
+void TMainForm::SaveTone(TProfileFile& Ini) const
+{
+    SaveToneSettings(Ini, ui->CheckBoxLinked->Checked(), *Engine, ChosenDeviceName);
+}
 
 void TMainForm::SaveSetup(TProfileFile& Ini) const { SaveSetupSettings(Ini, Formats, *Engine); }
 
@@ -281,8 +288,8 @@ void TMainForm::DescribeValues()
     ui->SineImage->SetAccessibleValue(PhaseOffsetValue());
 }
 
-// The offset is not bound to one turn (a drag may go round several times); its range is one turn either way, or as
-// far as it went.
+// The offset is not bound to one turn (a drag may go round several times, to -1169°), and the label shows it so:
+// its value is read as shown, within no fixed range.
 TAccessibleValue TMainForm::PhaseOffsetValue()
 {
     TAccessibleValue Value;
@@ -292,8 +299,8 @@ TAccessibleValue TMainForm::PhaseOffsetValue()
             ChangePhaseOffset(RadiansOf(Degrees));
     };
     Value.Text = [this] { return PhaseOffsetText(); };
-    Value.Minimum = -2 * DegreesPerHalfTurn;
-    Value.Maximum = 2 * DegreesPerHalfTurn;
+    Value.Minimum = std::numeric_limits<double>::lowest();
+    Value.Maximum = std::numeric_limits<double>::max();
     Value.Step = OffsetKeyStep;
     return Value;
 }
@@ -311,19 +318,21 @@ void TMainForm::FillDevicesBox(const std::string& Wanted)
         ui->DevicesBox->AddItem(QString::fromStdString(Engine->DeviceLabel()));
         ui->DevicesBox->SetItemHint(Index, QString::fromStdString(Engine->DeviceDescription()));
     }
-    ui->DevicesBox->SetItemIndex(WantedDeviceIndex(Names, Wanted));
+    const std::optional<int> Found = FindWantedDevice(Names, Wanted);
+    ui->DevicesBox->SetItemIndex(Found.value_or(0));
     DevicesBoxSelect();
+    if (Found || Wanted.empty())
+        ChosenDeviceName = Engine->DeviceName();  // its whole name, where the settings held one cut short
 }
 
 // Devices come and go while the program runs (a USB interface plugged in, a sound server restarted): while output
-// is off, each opening of the list finds them anew and keeps the selected device when it is still there.
+// is off, each opening of the list finds them anew and selects the chosen device whenever it is there.
 void TMainForm::DevicesBoxDropDown()
 {
     if (!Engine || Engine->Active())
         return;
-    const std::string Selected = ui->DevicesBox->ItemIndex() >= 0 ? Engine->DeviceName() : std::string();
     waveOutRescan();
-    FillDevicesBox(Selected);
+    FillDevicesBox(ChosenDeviceName);
 }
 
 void TMainForm::DevicesBoxSelect()
@@ -336,23 +345,33 @@ void TMainForm::DevicesBoxSelect()
     TPCMFormat Found;
     if (FindDeviceFormat(Engine->DeviceID(), Formats, Found)) {
         Engine->SetMode(Found);
-        ui->LabelPCMParams->SetCaption(ModeText(Engine->Mode(), LocaleDecimalSeparator()));
         ModeOk = true;
+        ShowMode();
     } else {
-        ui->LabelPCMParams->SetCaption(UnknownModeText());
+        ShowModeProblem(UnknownModeText());
     }
     ui->PowerButton->setEnabled(ModeOk);
+}
+
+// A pick in the list, by the user: that device is the one to keep.
+void TMainForm::DevicesBoxChosen()
+{
+    if (Engine && !Engine->Active() && ui->DevicesBox->ItemIndex() >= 0)
+        ChosenDeviceName = Engine->DeviceName();
 }
 
 void TMainForm::PowerButtonClick()
 {
     if (!Engine || !ModeOk)
         return;
-    Engine->SetActive(!Engine->Active());
+    const bool Starting = !Engine->Active();
+    Engine->SetActive(Starting);
     const bool Active = Engine->Active();  // a start can fail
     ui->PowerButton->SetOn(Active);
     if (Active)
-        ui->LabelPCMParams->SetCaption(ModeText(Engine->Mode(), LocaleDecimalSeparator()));  // no longer why it stopped
+        ShowMode();  // no longer why it stopped
+    else if (Starting)
+        ShowModeProblem(DeviceUnopenedText());  // Power stays usable for another try
     EnableControls({ui->DevicesBox, ui->ButtonSetup}, !Active);
     const bool Mono = Active && LinksChannels(Engine->Mode());
     if (Mono) {
@@ -373,7 +392,26 @@ void TMainForm::EngineOutputLost()
         return;
     PowerButtonClick();
     if (!Engine->Active())
-        ui->LabelPCMParams->SetCaption(DeviceLostText());
+        ShowModeProblem(DeviceLostText());
+}
+
+// The mode, and beside it the frequency heard where the mode cannot carry the tone's: at or above half its rate a
+// tone plays at its alias. Said in words, so that a screen reader reads it too.
+void TMainForm::ShowMode()
+{
+    ModeShown = true;
+    const char Separator = LocaleDecimalSeparator();
+    QString Text = ModeText(Engine->Mode(), Separator);
+    if (const std::optional<double> Alias = AliasFrequency(Engine->Frequency(), Engine->Mode().Rate))
+        Text += QStringLiteral("; ") + QString::fromStdString(HeardAtText(*Alias, Separator));
+    ui->LabelPCMParams->SetCaption(Text);
+}
+
+// Why the mode label shows no mode; it stays until the next selection or start.
+void TMainForm::ShowModeProblem(const QString& Text)
+{
+    ModeShown = false;
+    ui->LabelPCMParams->SetCaption(Text);
 }
 
 // ---- frequency and title ----
@@ -482,8 +520,11 @@ void TMainForm::ButtonRandomClick()
     ui->TrackFrequency->SetPosition(static_cast<int>(RandomInt(Positions)));
 }
 
+// Every change of the tone passes here: the mode label follows the frequency too.
 void TMainForm::UpdateTitle()
 {
+    if (ModeShown && Engine)
+        ShowMode();
     QString Title = BaseCaption;
     if (Engine && Engine->Active())
         Title = StatusTitle(Engine->Frequency(), Engine->CombinedLevel(), BaseCaption, LocaleDecimalSeparator());

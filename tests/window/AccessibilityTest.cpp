@@ -1,6 +1,7 @@
 // What assistive technology reads from both windows through Qt's accessibility interfaces, and the keyboard's way
 // to the phase offset.
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -125,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, MainRangeTest,
                                          TRangeCase{"TrackLevel0", -100, 0, 0.5, -12},
                                          TRangeCase{"TrackLevel1", -100, 0, 0.5, -20.5},
                                          TRangeCase{"TrackPhaseDif", -180, 180, 1, 45},
-                                         TRangeCase{"SineImage", -360, 360, 1, 0}),
+                                         TRangeCase{"SineImage", std::numeric_limits<double>::lowest(),
+                                                    std::numeric_limits<double>::max(), 1, 0}),
                          [](const auto& Info) { return std::string(Info.param.Control); });
 
 // Assistive technology sets a value in its unit, and "increase" (one step up) makes a level louder.

@@ -136,7 +136,9 @@ TEST_F(DevicesComeAndGo, OpeningTheListFindsThemAndKeepsTheSelectionByName)
     EXPECT_EQ(ModeLabel(), "16-bit, 48 kHz, mono");  // checked again, as a selection would
 }
 
-TEST_F(DevicesComeAndGo, SelectedDeviceGoneSelectsTheFirst)
+// The user's device is gone for a while (its server stopped, its card unplugged): the first entry stands in, but the
+// settings keep the device chosen, which is selected again when it is back.
+TEST_F(DevicesComeAndGo, SelectedDeviceGoneSelectsTheFirstAndKeepsItsName)
 {
     Pick(Combo("DevicesBox"), "usb");
     Driver->ChangeDevices({{"default", 0, {}}, StereoDevice("pulse")});
@@ -146,7 +148,28 @@ TEST_F(DevicesComeAndGo, SelectedDeviceGoneSelectsTheFirst)
     EXPECT_EQ(Engine().DeviceID(), 0u);
     EXPECT_EQ(ModeLabel(), "Unknown mode.");
     EXPECT_FALSE(Button("PowerButton")->isEnabled());
-    EXPECT_EQ(SavedDevice(), "default");
+    OpenList();
+    Driver->ChangeDevices({StereoDevice("default"), StereoDevice("pulse"), StereoDevice("usb")});
+    OpenList();
+    EXPECT_EQ(Selected(), "usb");
+    EXPECT_EQ(Engine().DeviceID(), 2u);
+    EXPECT_EQ(SavedDevice(), "usb");
+}
+
+TEST_F(DevicesComeAndGo, AbsentDeviceIsSavedUntilTheUserPicksAnother)
+{
+    Pick(Combo("DevicesBox"), "usb");
+    Driver->ChangeDevices({StereoDevice("default"), StereoDevice("pulse")});
+    OpenList();
+    ASSERT_EQ(Selected(), "default");
+    Power();  // playing on the stand-in is no choice of it
+    Power();
+    EXPECT_EQ(SavedDevice(), "usb");
+
+    Open();  // the next start, with the device still away
+    EXPECT_EQ(Selected(), "default");
+    Pick(Combo("DevicesBox"), "pulse");
+    EXPECT_EQ(SavedDevice(), "pulse");
 }
 
 TEST_F(DevicesComeAndGo, WhileOutputRunsTheListIsNotMadeAnew)

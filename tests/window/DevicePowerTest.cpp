@@ -146,9 +146,11 @@ TEST_F(PowerTest, AFailedStartLeavesEverythingReadyForAnotherTry)
     EXPECT_TRUE(PowerEnabled());
     EXPECT_TRUE(Enabled("DevicesBox"));
     EXPECT_EQ(Form->Caption(), "Varnel");
+    EXPECT_EQ(ModeLabel(), "Not started: device did not open.");
     Driver->FailOpen(false);
     Power();
     EXPECT_TRUE(Engine().Active());
+    EXPECT_EQ(ModeLabel(), "16-bit, 48 kHz, stereo");
 }
 
 // The steps after the start follow the engine's state, not the request: a mono output that did not start

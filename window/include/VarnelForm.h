@@ -97,8 +97,11 @@ private:
     void FillDevicesBox(const std::string& Wanted);
     void DevicesBoxDropDown();
     void DevicesBoxSelect();
+    void DevicesBoxChosen();
     void PowerButtonClick();
     void EngineOutputLost();
+    void ShowMode();
+    void ShowModeProblem(const QString& Text);
 
     // Frequency and title.
     double PosToFreq(int32_t Pos) const;
@@ -167,7 +170,9 @@ private:
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::string SettingsPath;
-    std::string SavedDeviceName;     // the settings' device, for the device list
+    // The device the user chose: the settings' until another is picked in the list. Kept while it is absent (its
+    // server stopped, its card unplugged), so that it is selected again when it returns and saved meanwhile.
+    std::string ChosenDeviceName;
     std::optional<int32_t> StoredX;  // the settings' window position, placed again once the frame is known
     std::optional<int32_t> StoredY;
     std::unique_ptr<TSetupForm> SetupForm;  // made at the first Setup click, kept hidden between openings
@@ -175,6 +180,7 @@ private:
     std::unique_ptr<TVarnel> Engine;
     TPCMFormats Formats;
     bool ModeOk = false;
+    bool ModeShown = false;  // the mode label shows the mode, not why there is none
     QString BaseCaption;
     bool Updating = false;
     bool DragEnabled = false;
