@@ -7,7 +7,7 @@
 #include "AudioBackends.h"
 #include "CloseRequests.h"
 #include "Commands.h"
-#include "Options.h"
+#include "StartChoice.h"
 #include "Toolkit.h"
 #include "ToolkitStart.h"
 #include "VarnelForm.h"

@@ -16,6 +16,7 @@
 #include "AudioBackends.h"
 #include "HeardFrequency.h"
 #include "ModeLabel.h"
+#include "ModeList.h"
 #include "NumText.h"
 #include "Options.h"
 #include "ProfileFile.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "FreqScale.h"
+#include "ModeList.h"
 #include "NumText.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ModeList.h"
 #include "ProfileFile.h"
 #include "VarnelWave.h"
 

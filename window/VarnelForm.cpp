@@ -16,6 +16,7 @@
 #include "FreqScale.h"
 #include "HeardFrequency.h"
 #include "ModeLabel.h"
+#include "ModeList.h"
 #include "NumText.h"
 #include "ProfileFile.h"
 #include "Random.h"

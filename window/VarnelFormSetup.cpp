@@ -9,7 +9,7 @@
 #include <QKeyEvent>
 #include <QWindow>
 
-#include "FmtPCM.h"
+#include "ModeList.h"
 #include "ui_VarnelFormSetup.h"
 
 namespace {

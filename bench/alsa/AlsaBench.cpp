@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AlsaWaveOut.h"
-#include "FmtPCM.h"
+#include "ModeList.h"
 #include "ProcessCost.h"
 #include "VarnelWave.h"
 

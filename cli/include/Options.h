@@ -40,28 +40,8 @@ std::variant<TOptions, TUsageError> ParseOptions(const std::vector<std::string_v
 
 // Pulls the values into the ranges the window's controls keep to; one line per value that moved, saying so.
 std::vector<std::string> ClampToneOptions(TToneOptions& Tone);
-
-enum class TStartKind { CommandLine, Window, Refused };
-
-// What the program does with its arguments, decided before any window.
-struct TStartChoice {
-    TStartKind Kind = TStartKind::Window;
-    int Status = 0;       // for a refusal: 2 bad usage, 1 no display
-    std::string Message;  // for a refusal: one line, without the program's name
-};
-
-// The variables the toolkit reads to find a display; one that is not set is empty.
-struct TDisplayEnvironment {
-    std::string Display;         // DISPLAY, for X11
-    std::string WaylandDisplay;  // WAYLAND_DISPLAY
-    std::string Platform;        // QT_QPA_PLATFORM: "offscreen", "wayland;xcb", ...
-};
-
-TDisplayEnvironment ProcessDisplayEnvironment();
-
-// The command line when any argument is one of the options above (or "-h"); else the window, whose arguments may
-// only be the toolkit's own ("-style windows", "-platform offscreen", each once) and which needs a display.
-TStartChoice ChooseStart(const std::vector<std::string_view>& Args, const TDisplayEnvironment& Environment);
+// Whether Arg is one of the options above (or "-h"), with or without a value after "=".
+bool IsOwnOption(std::string_view Arg);
 
 // The mode in the mode-list syntax, as the settings file writes it: "24/96", "16/44.1 m".
 std::string ModeEntry(const TPCMFormat& Mode);

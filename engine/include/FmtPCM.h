@@ -1,9 +1,7 @@
-// PCM modes: the mode-list text, the wave format descriptor of a mode, and the search for a mode a device plays.
+// PCM modes: a mode, the wave format descriptor of a mode, and the search for a mode a device plays.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "WaveOut.h"
@@ -18,14 +16,6 @@ struct TPCMFormat {
 
 // Most preferred first; may be empty or hold a mode twice.
 using TPCMFormats = std::vector<TPCMFormat>;
-
-inline constexpr std::string_view DefaultPCMFormats = "24/96; 16/48; 16/44.1; 16/48 m";
-
-// Never fails: entries it cannot read are skipped. The kHz numbers use DecimalSeparator.
-TPCMFormats StrToPCMFormats(std::string_view Text, char DecimalSeparator);
-
-// Entries that would pass the 1024-character limit are left out whole, never cut.
-std::string PCMFormatsToStr(const TPCMFormats& Formats, char DecimalSeparator);
 
 void MakeWaveFormat(WAVEFORMATEXTENSIBLE& Format, const TPCMFormat& Mode, uint32_t ChannelMask);
 

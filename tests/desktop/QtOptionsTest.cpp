@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Options.h"
+#include "StartChoice.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Fuzzes the mode-list text: any text parses to valid modes, and printing then parsing gives the list back.
-#include "FmtPCM.h"
 #include "FuzzSupport.h"
+#include "ModeList.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 // Fuzzes the settings load and save: any file loads, and a saved file reloads to the same settings and saves
 // back byte for byte.
-#include "FmtPCM.h"
 #include "FuzzSupport.h"
+#include "ModeList.h"
 #include "ProfileFile.h"
 #include "VarnelWave.h"
 
