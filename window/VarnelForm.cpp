@@ -66,7 +66,7 @@ private:
 QString StatusFormat() { return QCoreApplication::translate("TMainForm", "%1 %2, %3 dB - %4"); }
 QString UnknownModeText() { return QCoreApplication::translate("TMainForm", "Unknown mode."); }
 QString DeviceLostText() { return QCoreApplication::translate("TMainForm", "Stopped: device lost."); }
-QString DeviceUnopenedText() { return QCoreApplication::translate("TMainForm", "Not started: device did not open."); }
+QString DeviceUnopenedText() { return QCoreApplication::translate("TMainForm", "Device did not open."); }
 
 QString General(double Value, char Separator) { return QString::fromStdString(FormatGeneral(Value, Separator)); }
 
@@ -152,6 +152,7 @@ void TMainForm::ConnectHandlers()
     connect(ui->DevicesBox, &TComboBox::Select, this, &TMainForm::DevicesBoxSelect);
     connect(ui->DevicesBox, &TComboBox::Select, this, &TMainForm::DevicesBoxChosen);
     connect(ui->DevicesBox, &TComboBox::DropDown, this, &TMainForm::DevicesBoxDropDown);
+    connect(ui->DevicesBox, &TComboBox::Hint, this, &TMainForm::DevicesBoxHint);
     connect(ui->PowerButton, &QPushButton::clicked, this, &TMainForm::PowerButtonClick);
     connect(ui->TrackFrequency, &TTrackBar::Change, this, &TMainForm::TrackFrequencyChange);
     connect(ui->EditFrequency, &TEditBox::Change, this, &TMainForm::EditFrequencyChange);
@@ -311,15 +312,15 @@ TAccessibleValue TMainForm::PhaseOffsetValue()
 void TMainForm::FillDevicesBox(const std::string& Wanted)
 {
     ui->DevicesBox->Clear();
-    std::vector<std::string> Names;
+    ListedNames.clear();
     const auto Count = static_cast<int32_t>(DeviceCount());
     for (int32_t Index = 0; Index < Count; ++Index) {
         Engine->SelectDevice(Index);
-        Names.push_back(Engine->DeviceName());
+        ListedNames.push_back(Engine->DeviceName());
         ui->DevicesBox->AddItem(QString::fromStdString(Engine->DeviceLabel()));
         ui->DevicesBox->SetItemHint(Index, QString::fromStdString(Engine->DeviceDescription()));
     }
-    const std::optional<int> Found = FindWantedDevice(Names, Wanted);
+    const std::optional<int> Found = FindWantedDevice(ListedNames, Wanted);
     ui->DevicesBox->SetItemIndex(Found.value_or(0));
     DevicesBoxSelect();
     if (Found || Wanted.empty())
@@ -334,6 +335,30 @@ void TMainForm::DevicesBoxDropDown()
         return;
     waveOutRescan();
     FillDevicesBox(ChosenDeviceName);
+}
+
+// What lies behind an entry changes without the list changing (the server's default output follows the desktop's
+// choice): while output is off, the descriptions are read anew as the list's tool tip is about to show. A list that
+// changed meanwhile is made anew, as its opening would.
+void TMainForm::DevicesBoxHint()
+{
+    if (!Engine || Engine->Active())
+        return;
+    waveOutRescan();
+    std::vector<TWaveOutDevice> Devices(DeviceCount());
+    for (size_t Index = 0; Index < Devices.size(); ++Index)
+        waveOutGetDevice(static_cast<uint32_t>(Index), Devices[Index]);
+    const bool Same =
+        std::equal(Devices.begin(), Devices.end(), ListedNames.begin(), ListedNames.end(),
+                   [](const TWaveOutDevice& Device, const std::string& Name) { return Device.Name == Name; });
+    if (!Same) {
+        FillDevicesBox(ChosenDeviceName);
+        return;
+    }
+    for (size_t Index = 0; Index < Devices.size(); ++Index)
+        ui->DevicesBox->SetItemHint(static_cast<int>(Index), QString::fromStdString(Devices[Index].Description));
+    Engine->SelectDevice(ui->DevicesBox->ItemIndex());  // the same device, its description read anew
+    ui->DevicesBox->setToolTip(QString::fromStdString(Engine->DeviceDescription()));
 }
 
 void TMainForm::DevicesBoxSelect()
@@ -396,7 +421,7 @@ void TMainForm::EngineOutputLost()
         ShowModeProblem(DeviceLostText());
 }
 
-// The mode, and beside it the frequency heard where the mode cannot carry the tone's: at or above half its rate a
+// The mode, and under it the frequency heard where the mode cannot carry the tone's: at or above half its rate a
 // tone plays at its alias. Said in words, so that a screen reader reads it too.
 void TMainForm::ShowMode()
 {
@@ -404,7 +429,7 @@ void TMainForm::ShowMode()
     const char Separator = LocaleDecimalSeparator();
     QString Text = ModeText(Engine->Mode(), Separator);
     if (const std::optional<double> Alias = AliasFrequency(Engine->Frequency(), Engine->Mode().Rate))
-        Text += QStringLiteral("; ") + QString::fromStdString(HeardAtText(*Alias, Separator));
+        Text += QLatin1Char('\n') + QString::fromStdString(HeardAtText(*Alias, Separator));  // below: Setup is beside
     ui->LabelPCMParams->SetCaption(Text);
 }
 

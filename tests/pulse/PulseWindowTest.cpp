@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <QHelpEvent>
+
 #include "AlsaWaveOut.h"
 #include "MainFormFixture.h"
 #include "ProfileFile.h"
@@ -80,7 +82,7 @@ TEST_P(DeviceThatWillNotOpen, SaysSoAndPlaysOnceItIsBack)
     GetParam().Break(Daemon);
     Power();
     EXPECT_FALSE(Engine().Active());
-    EXPECT_EQ(ModeLabel(), "Not started: device did not open.");
+    EXPECT_EQ(ModeLabel(), "Device did not open.");
     EXPECT_EQ(Form->Caption(), "Varnel");
     EXPECT_TRUE(PowerEnabled());
     EXPECT_TRUE(Find<QWidget>("DevicesBox")->isEnabled());
@@ -131,6 +133,20 @@ TEST_F(PulseWindow, ChosenOutputIsKeptThroughAnAbsentServer)
     EXPECT_TRUE(Engine().Active());
     Power();
     EXPECT_EQ(SavedDevice(), "varnel_headset");
+}
+
+// The desktop picks another default output: the list's tool tip names it as it next shows, the list unopened.
+TEST_F(PulseWindow, ToolTipFollowsTheDefaultOutput)
+{
+    Open();
+    TComboBox* Box = Combo("DevicesBox");
+    ASSERT_EQ(Selected(), "default");
+    EXPECT_NE(Box->toolTip().indexOf("Varnel test output"), -1) << Box->toolTip().toStdString();
+    ASSERT_EQ(Daemon.Pactl({"set-default-sink", Headset.Name}).Status, 0);
+    QHelpEvent Hover(QEvent::ToolTip, QPoint(2, 2), Box->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(Box, &Hover);
+    EXPECT_NE(Box->toolTip().indexOf("USB Headset"), -1) << Box->toolTip().toStdString();
+    EXPECT_EQ(Selected(), "default");
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(MainAccessibilityTest, PowerReadsAsAToggleThatIsCheckedWhileTheTonePlays)
     Switch->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     ASSERT_TRUE(Engine().Active());
     EXPECT_TRUE(Switch->state().checked);
-    EXPECT_FALSE(Button("PowerButton")->isCheckable());  // drawn as before: a push button, never held down
+    EXPECT_FALSE(Button("PowerButton")->isCheckable());  // a click asks; the engine says whether it is on
     Power();
     ASSERT_FALSE(Engine().Active());
     EXPECT_FALSE(Switch->state().checked);
@@ -252,6 +252,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TControlCase{"TrackPrebuffer", "Pre-buffer", QAccessible::Slider, "500 ms", "LabelDescPrebuffer"},
                     TControlCase{"ButtonDefault", "Default setup", QAccessible::Button, "", ""}),
     CaseName);
+
+// A screen reader announces a window or a dialog by its role: the main window is a window (AT-SPI's "frame"), the
+// setup a dialog; a plain widget would be a part of a window ("filler").
+TEST_F(MainAccessibilityTest, TheWindowIsAWindowAndTheSetupADialog)
+{
+    OpenSet();
+    EXPECT_EQ(Accessible(Form.get())->role(), QAccessible::Window);
+    EXPECT_EQ(Accessible(Form.get())->text(QAccessible::Name), "Varnel");
+    TSetupForm Dialog(Form.get());
+    EXPECT_EQ(Accessible(&Dialog)->role(), QAccessible::Dialog);
+}
 
 TEST(SetupAccessibilityTest, TheTracksReadAndSetMilliseconds)
 {

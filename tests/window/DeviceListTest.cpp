@@ -1,5 +1,7 @@
 // The device list: whole names found again from the settings file, descriptions as tool tips, and devices that
 // come and go between two openings of the list.
+#include <QHelpEvent>
+
 #include "MainFormFixture.h"
 #include "ProfileFile.h"
 #include "ToneSettings.h"
@@ -106,6 +108,21 @@ TEST_F(DeviceListTest, DescriptionIsTheToolTipOfItsEntryAndOfTheBox)
     EXPECT_EQ(Box->toolTip(), "HDA Intel PCH");
     Pick(Box, "null");
     EXPECT_EQ(Box->toolTip(), "");
+}
+
+// The desktop's default output changes while the list stays as it is: the list's tool tip says so as it shows.
+TEST_F(DeviceListTest, ToolTipIsReadAnewAsItShows)
+{
+    UseDevices({{"default", 0, {{16, 48000, 2}}, "Default output, now Speakers"}, StereoDevice("null")});
+    Open();
+    TComboBox* Box = Combo("DevicesBox");
+    ASSERT_EQ(Box->toolTip(), "Default output, now Speakers");
+    Driver->ChangeDevices({{"default", 0, {{16, 48000, 2}}, "Default output, now Headset"}, StereoDevice("null")});
+    QHelpEvent Hover(QEvent::ToolTip, QPoint(2, 2), Box->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(Box, &Hover);
+    EXPECT_EQ(Box->toolTip(), "Default output, now Headset");
+    EXPECT_EQ(Box->ItemHint(0), "Default output, now Headset");
+    EXPECT_EQ(Selected(), "default");
 }
 
 class DevicesComeAndGo : public DeviceListTest {

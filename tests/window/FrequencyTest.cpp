@@ -263,12 +263,12 @@ TEST_F(AliasTest, IsToldBesideTheModeAndOnlyThere)
 {
     ASSERT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo");
     Track("TrackFrequency")->SetPosition(Track("TrackFrequency")->Max());  // 30 kHz
-    EXPECT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo; heard at 14100 Hz");
+    EXPECT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo\nheard at 14100 Hz");
     EXPECT_EQ(ReadOut(), ModeLabel());
     EXPECT_EQ(Engine().Frequency(), 30000) << "told, not prevented";
     Power();
     ASSERT_TRUE(Engine().Active());
-    EXPECT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo; heard at 14100 Hz");
+    EXPECT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo\nheard at 14100 Hz");
     Type(Edit("EditFrequency"), "20000");
     EXPECT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo");
     Power();
@@ -276,7 +276,7 @@ TEST_F(AliasTest, IsToldBesideTheModeAndOnlyThere)
     Pick(Combo("DevicesBox"), "Sim 96k");
     EXPECT_EQ(ModeLabel(), "24-bit, 96 kHz, stereo");
     Type(Edit("EditFrequency"), "100000");
-    EXPECT_EQ(ModeLabel(), "24-bit, 96 kHz, stereo; heard at 4000 Hz");
+    EXPECT_EQ(ModeLabel(), "24-bit, 96 kHz, stereo\nheard at 4000 Hz");
     Pick(Combo("TonesBox"), "B10");
     EXPECT_EQ(ModeLabel(), "24-bit, 96 kHz, stereo");
 }
@@ -285,12 +285,12 @@ TEST_F(AliasTest, AReasonForNoModeStaysThroughAFrequencyChange)
 {
     Driver->FailOpen(true);
     Power();
-    ASSERT_EQ(ModeLabel(), "Not started: device did not open.");
+    ASSERT_EQ(ModeLabel(), "Device did not open.");
     Type(Edit("EditFrequency"), "30000");
-    EXPECT_EQ(ModeLabel(), "Not started: device did not open.");
+    EXPECT_EQ(ModeLabel(), "Device did not open.");
     Driver->FailOpen(false);
     Power();
-    EXPECT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo; heard at 14100 Hz");
+    EXPECT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo\nheard at 14100 Hz");
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ private:
     void DevicesBoxDropDown();
     void DevicesBoxSelect();
     void DevicesBoxChosen();
+    void DevicesBoxHint();
     void PowerButtonClick();
     void EngineOutputLost();
     void ShowMode();
@@ -173,7 +174,8 @@ private:
     // The device the user chose: the settings' until another is picked in the list. Kept while it is absent (its
     // server stopped, its card unplugged), so that it is selected again when it returns and saved meanwhile.
     std::string ChosenDeviceName;
-    std::optional<int32_t> StoredX;  // the settings' window position, placed again once the frame is known
+    std::vector<std::string> ListedNames;  // the devices in the list, by whole name
+    std::optional<int32_t> StoredX;        // the settings' window position, placed again once the frame is known
     std::optional<int32_t> StoredY;
     std::unique_ptr<TSetupForm> SetupForm;  // made at the first Setup click, kept hidden between openings
 

@@ -3,8 +3,9 @@
 
 #include <QPushButton>
 
-// Push button that switches something on and off. It looks like any push button; assistive technology hears it
-// as a toggle, checked while On.
+// Push button that switches something on and off: drawn checked while On, as the style draws a checked button
+// (pressed in), in its place and size; assistive technology hears it as a toggle, checked while On. A click does not
+// switch it: the code says whether it is on.
 class TSwitchButton : public QPushButton {
     Q_OBJECT
 
@@ -13,6 +14,9 @@ public:
 
     bool On() const { return FOn; }
     void SetOn(bool Value);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
 
 private:
     bool FOn = false;
