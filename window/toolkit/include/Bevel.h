@@ -4,6 +4,8 @@
 #include <QWidget>
 
 // A single lowered vertical line on the left edge; takes the mouse events over it.
+// No signal of its own. Unlike a QFrame line: drawn in the palette's dark and light colours whatever the style,
+// and it swallows the mouse events over it.
 class TBevel : public QWidget {
     Q_OBJECT
 

@@ -5,6 +5,8 @@
 
 // Check box. Click fires whenever the checked state changes, by the user or by code, and not when it is set
 // to the state it already has. The whole box rectangle reacts to the mouse.
+// Qt's signals behind it: Click is QCheckBox::toggled, so SetChecked fires it too (QAbstractButton::clicked fires
+// for the user only). Unlike a QCheckBox: the whole rectangle, text and empty room included, takes a click.
 class TCheckBox : public QCheckBox {
     Q_OBJECT
 

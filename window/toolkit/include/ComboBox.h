@@ -9,6 +9,10 @@
 // or keyboard; items changed then are the ones it shows. The open list shows at most maxVisibleItems (Qt's own
 // limit, 10) around the selected item and scrolls for the rest, in every style. Hint fires as the box's tool tip is
 // about to show; a tool tip set then is the one shown.
+// Qt's signals behind it: Select is QComboBox::activated (the user's pick, never currentIndexChanged, which code
+// would fire too); DropDown is showPopup, which has no signal in Qt; Hint is the ToolTip event. Unlike a QComboBox:
+// the first item added to an empty list is not selected, nothing can be typed, SetItemHeight sizes every item of the
+// open list, and no style opens the list as a menu.
 class TComboBox : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(int itemHeight READ ItemHeight WRITE SetItemHeight)

@@ -14,6 +14,11 @@ void EnableControls(std::initializer_list<QWidget*> Controls, bool Enabled);
 // A top-level window with a fixed single border, a system menu, a minimize and a close box, and no maximize
 // box. The hooks below stand for the window's events; the background is painted by FormEraseBackground or, when that
 // declines, filled with the button-face colour.
+// Qt's events behind the hooks: FormShow is showEvent (not for a restore from the task bar); FormFramed comes
+// from the Show, Move and Resize events once the frame shows; FormCloseQuery is closeEvent; FormDblClick is
+// mouseDoubleClickEvent on the free area; FormEraseBackground is paintEvent; FormSysColorChange is
+// ApplicationPaletteChange. Unlike a QWidget window: Enter and Return click the focused push button (Qt does that
+// only in dialogs, and for the default button), and the size is fixed by ApplyDesignFont.
 class TForm : public QWidget {
     Q_OBJECT
 

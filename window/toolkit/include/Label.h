@@ -7,6 +7,8 @@
 // Label. Transparent by default (the window background shows around the text); an opaque one fills with
 // the button face. Auto-size labels take the size of their text: a right-aligned one keeps its right edge,
 // any other its left edge. Labels take the mouse events over them, so they never reach the window.
+// No signal of its own. Unlike a QLabel: it takes the size of its text by default, aligns to the top left, fills
+// with the button face when opaque, and swallows the mouse events over it, which a QLabel passes on to the window.
 class TLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(bool transparent READ Transparent WRITE SetTransparent)

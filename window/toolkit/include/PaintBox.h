@@ -11,6 +11,11 @@
 // released, also outside its bounds; with other buttons only while the pointer is over it. A double click
 // arrives as a second MouseDown. A box given a focus policy shows a focus frame while it has the focus and
 // reports the keys pressed then; given a value, assistive technology sees it as a slider.
+// Qt's events behind its signals: Paint is paintEvent (with a canvas in screen pixels); MouseDown is
+// mousePressEvent and mouseDoubleClickEvent; MouseMove is mouseMoveEvent (tracked without a button too); MouseUp
+// is mouseReleaseEvent; KeyDown is keyPressEvent, passed on to the window unless Used; Enter and Exit are
+// focusInEvent and focusOutEvent. Unlike a QWidget: a left-button press captures the mouse until its release
+// only (Qt grabs it for any button), and a double click is a second press rather than an event of its own.
 class TPaintBox : public QWidget {
     Q_OBJECT
 

@@ -10,6 +10,10 @@
 // Horizontal or vertical track bar. Vertical bars have Min at the top; the arrow keys Left/Up and PageUp
 // move toward Min, Right/Down and PageDown toward Max. Change fires once for every change of the stored
 // position, by the user or by code, and never for a position set to the value it already has.
+// Qt's signals behind it: Change is QSlider::valueChanged. Unlike a QSlider: a vertical bar has Min at the top
+// (Qt puts Max there), the keys and the wheel move as said above whatever the orientation; the tick marks (the
+// ends, every Frequency and the manual ones) are drawn here, not by the style; the thumb takes ThumbLength in
+// Qt's Fusion and Windows styles; assistive technology reads the value scale.
 class TTrackBar : public QSlider {
     Q_OBJECT
     Q_PROPERTY(int tag READ Tag WRITE SetTag)
