@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "StartChoice.h"
 #include "Toolkit.h"
+#include "ToolkitStart.h"
 #include "VarnelForm.h"
 
 int main(int argc, char* argv[])
@@ -20,11 +21,17 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "varnel: %s\n", Start.Message.c_str());  // before the toolkit could abort on it
         return Start.Status;
     }
+    const TAudioBackends Audio;  // outlives the window, whose engine uses it until the close
+    if (!Audio.Problem().empty()) {
+        std::fprintf(stderr, "varnel: %s\n", Audio.Problem().c_str());
+        return 2;  // bad usage, as an unknown option
+    }
     LoadTextTables();
+    TToolkitStart ToolkitStart;  // a display that does not answer: one line and status 1, before Qt aborts
     QApplication Application(argc, argv);
+    ToolkitStart.Started();
     SetApplicationTitle(ApplicationTitleFromPath(QCoreApplication::applicationFilePath()));
     UseApplicationIcon();
-    const TAudioBackends Audio;  // outlives the window, whose engine uses it until the close
     int Result = 0;
     {
         TMainForm MainForm;

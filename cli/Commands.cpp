@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AudioBackends.h"
+#include "HeardFrequency.h"
 #include "ModeLabel.h"
 #include "ModeList.h"
 #include "NumText.h"
@@ -206,10 +207,15 @@ std::optional<int> RefuseSignal(TVarnel& Engine, const TToneOptions& Tone)
     return std::nullopt;
 }
 
-// As Power does for a mono output: no phase difference, both levels at their combined level.
+// As Power does for a mono output: no phase difference, both levels at their combined level. A tone the mode cannot
+// carry plays at its alias, as the user may want; a note names the frequency heard. The other signals are refused
+// above half the rate instead.
 void SetMode(TVarnel& Engine, const TPCMFormat& Mode)
 {
     Engine.SetMode(Mode);
+    const bool Tone = Engine.Signal().Kind == TSignalKind::Tone;
+    if (const std::string Note = Tone ? AliasNote(Engine.Frequency(), Mode) : ""; !Note.empty())
+        Complain(Note, ExitDone);
     if (!LinksChannels(Mode))
         return;
     Engine.SetPhaseDif(0);
@@ -239,6 +245,8 @@ std::string NoDeviceNamed(const std::string& Name)
 int ListDevices()
 {
     const TAudioBackends Audio;
+    if (!Audio.Problem().empty())
+        return Complain(Audio.Problem(), ExitUsage);
     TVarnel Engine;
     const TSavedSetup Setup = ApplySettings(Engine, {});
     std::string Text;
@@ -270,6 +278,8 @@ void WaitWhilePlaying(const TVarnel& Engine, const TStopSignal& Stop, std::optio
 int Play(const TToneOptions& Tone)
 {
     const TAudioBackends Audio;
+    if (!Audio.Problem().empty())
+        return Complain(Audio.Problem(), ExitUsage);
     TVarnel Engine;
     const TSavedSetup Setup = ApplySettings(Engine, Tone);
     if (DeviceCount() == 0)
@@ -308,6 +318,10 @@ std::optional<TPCMFormat> RenderMode(TVarnel& Engine, const TToneOptions& Tone, 
     if (Tone.Mode && !Tone.Device)
         return Tone.Mode;
     const TAudioBackends Audio;
+    if (!Audio.Problem().empty()) {
+        Problem = Audio.Problem();
+        return std::nullopt;
+    }
     const TDeviceChoice Device = ChooseDevice(Engine, Tone, Setup.DeviceName);
     if (Tone.Device && !Device.Index) {
         Problem = NoDeviceNamed(Device.Name);
@@ -341,8 +355,18 @@ int WriteWav(const std::vector<char>& Header, uint64_t DataBytes, const TRenderI
     const TStopSignal Stop;
     TOutputFile Out(Path);
     const char Pad = 0;
-    const auto Sink = [&Out](const char* Data, size_t Bytes) { return Out.Write(Data, Bytes); };
-    if (Out.Open() && Out.Write(Header.data(), Header.size()) && Render(Sink, Stop.Flag())
+    // The header goes out in one write with the first audio: a reader that tells the format of a pipe from its first
+    // read (sox) would otherwise see the header alone and give up.
+    std::vector<char> Head = Header;
+    const auto Sink = [&Out, &Head](const char* Data, size_t Bytes) {
+        if (Head.empty())
+            return Out.Write(Data, Bytes);
+        Head.insert(Head.end(), Data, Data + Bytes);
+        const bool Written = Out.Write(Head.data(), Head.size());
+        Head = {};
+        return Written;
+    };
+    if (Out.Open() && Render(Sink, Stop.Flag()) && (Head.empty() || Out.Write(Head.data(), Head.size()))
         && Out.Write(&Pad, WavPadBytes(DataBytes)) && Out.Commit())
         return ExitDone;
     if (Stop.Flag().load()) {

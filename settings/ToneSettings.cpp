@@ -52,9 +52,9 @@ void LoadToneSettings(const TProfileFile& Ini, bool Linked, TVarnel& Engine)
     Engine.SetPhaseDif(ReadFloat(Ini, PhaseDifKey, Engine.PhaseDif()));
 }
 
-void SaveToneSettings(TProfileFile& Ini, bool Linked, const TVarnel& Engine)
+void SaveToneSettings(TProfileFile& Ini, bool Linked, const TVarnel& Engine, const std::string& DeviceName)
 {
-    Ini.WriteString(DeviceKey.Section, DeviceKey.Name, Engine.DeviceName());
+    Ini.WriteString(DeviceKey.Section, DeviceKey.Name, DeviceName);
     Ini.WriteFloat(FrequencyKey.Section, FrequencyKey.Name, Engine.Frequency());
     if (Linked) {
         Ini.DeleteKey(Level0Key.Section, Level0Key.Name);
@@ -87,6 +87,11 @@ void SaveSetupSettings(TProfileFile& Ini, const TPCMFormats& Formats, const TVar
 
 int WantedDeviceIndex(const std::vector<std::string>& Names, const std::string& Wanted)
 {
+    return FindWantedDevice(Names, Wanted).value_or(0);
+}
+
+std::optional<int> FindWantedDevice(const std::vector<std::string>& Names, const std::string& Wanted)
+{
     const auto Exact = std::find(Names.rbegin(), Names.rend(), Wanted);
     if (Exact != Names.rend())
         return static_cast<int>(Names.rend() - Exact) - 1;
@@ -94,5 +99,5 @@ int WantedDeviceIndex(const std::vector<std::string>& Names, const std::string& 
     const auto Cut = std::find_if(Names.begin(), Names.end(), WasCut);
     if (Cut != Names.end() && std::find_if(Cut + 1, Names.end(), WasCut) == Names.end())
         return static_cast<int>(Cut - Names.begin());
-    return 0;
+    return std::nullopt;
 }

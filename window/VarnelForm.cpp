@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -15,6 +16,7 @@
 #include <QScreen>
 
 #include "FreqScale.h"
+#include "HeardFrequency.h"
 #include "ModeLabel.h"
 #include "ModeList.h"
 #include "NumText.h"
@@ -125,6 +127,7 @@ QString ConvertedHint()
                                        "none of the chosen modes as it is.");
 }
 QString DeviceLostText() { return QCoreApplication::translate("TMainForm", "Stopped: device lost."); }
+QString DeviceUnopenedText() { return QCoreApplication::translate("TMainForm", "Device did not open."); }
 QString SweepPlaysFormat() { return QCoreApplication::translate("TMainForm", "Plays %1 s"); }
 
 QString General(double Value, char Separator) { return QString::fromStdString(FormatGeneral(Value, Separator)); }
@@ -221,7 +224,9 @@ TMainForm::~TMainForm()
 void TMainForm::ConnectHandlers()
 {
     connect(ui->DevicesBox, &TComboBox::Select, this, &TMainForm::DevicesBoxSelect);
+    connect(ui->DevicesBox, &TComboBox::Select, this, &TMainForm::DevicesBoxChosen);
     connect(ui->DevicesBox, &TComboBox::DropDown, this, &TMainForm::DevicesBoxDropDown);
+    connect(ui->DevicesBox, &TComboBox::Hint, this, &TMainForm::DevicesBoxHint);
     connect(ui->PowerButton, &QPushButton::clicked, this, &TMainForm::PowerButtonClick);
     connect(ui->TrackFrequency, &TTrackBar::Change, this, &TMainForm::TrackFrequencyChange);
     connect(ui->EditFrequency, &TEditBox::Change, this, &TMainForm::EditFrequencyChange);
@@ -265,7 +270,7 @@ void TMainForm::FormCreate()
         [this] { QMetaObject::invokeMethod(this, &TMainForm::EngineOutputLost, Qt::QueuedConnection); });
     LoadSettings();
     BaseCaption = Caption();
-    FillDevicesBox(SavedDeviceName);
+    FillDevicesBox(ChosenDeviceName);
     SetFrequencyTicks();
     FillTonesBox();
     FillSignalBoxes();
@@ -326,7 +331,7 @@ void TMainForm::LoadSignal(const TProfileFile& Ini) { Engine->SetSignal(LoadSign
 void TMainForm::LoadSetup(const TProfileFile& Ini)
 {
     TSavedSetup Setup = LoadSetupSettings(Ini, *Engine);
-    SavedDeviceName = std::move(Setup.DeviceName);
+    ChosenDeviceName = std::move(Setup.DeviceName);
     Formats = std::move(Setup.Formats);
 }
 
@@ -345,7 +350,10 @@ void TMainForm::SaveSettings()
     Ini.Save();
 }
 
-void TMainForm::SaveTone(TProfileFile& Ini) const { SaveToneSettings(Ini, ui->CheckBoxLinked->Checked(), *Engine); }
+void TMainForm::SaveTone(TProfileFile& Ini) const
+{
+    SaveToneSettings(Ini, ui->CheckBoxLinked->Checked(), *Engine, ChosenDeviceName);
+}
 
 void TMainForm::SaveSetup(TProfileFile& Ini) const { SaveSetupSettings(Ini, Formats, *Engine); }
 
@@ -371,8 +379,8 @@ void TMainForm::DescribeValues()
     ui->SineImage->SetAccessibleValue(PhaseOffsetValue());
 }
 
-// The offset is not bound to one turn (a drag may go round several times); its range is one turn either way, or as
-// far as it went.
+// The offset is not bound to one turn (a drag may go round several times, to -1169°), and the label shows it so:
+// its value is read as shown, within no fixed range.
 TAccessibleValue TMainForm::PhaseOffsetValue()
 {
     TAccessibleValue Value;
@@ -382,8 +390,8 @@ TAccessibleValue TMainForm::PhaseOffsetValue()
             ChangePhaseOffset(RadiansOf(Degrees));
     };
     Value.Text = [this] { return PhaseOffsetText(); };
-    Value.Minimum = -2 * DegreesPerHalfTurn;
-    Value.Maximum = 2 * DegreesPerHalfTurn;
+    Value.Minimum = std::numeric_limits<double>::lowest();
+    Value.Maximum = std::numeric_limits<double>::max();
     Value.Step = OffsetKeyStep;
     return Value;
 }
@@ -393,27 +401,53 @@ TAccessibleValue TMainForm::PhaseOffsetValue()
 void TMainForm::FillDevicesBox(const std::string& Wanted)
 {
     ui->DevicesBox->Clear();
-    std::vector<std::string> Names;
+    ListedNames.clear();
     const auto Count = static_cast<int32_t>(DeviceCount());
     for (int32_t Index = 0; Index < Count; ++Index) {
         Engine->SelectDevice(Index);
-        Names.push_back(Engine->DeviceName());
+        ListedNames.push_back(Engine->DeviceName());
         ui->DevicesBox->AddItem(QString::fromStdString(Engine->DeviceLabel()));
         ui->DevicesBox->SetItemHint(Index, QString::fromStdString(Engine->DeviceDescription()));
     }
-    ui->DevicesBox->SetItemIndex(WantedDeviceIndex(Names, Wanted));
+    const std::optional<int> Found = FindWantedDevice(ListedNames, Wanted);
+    ui->DevicesBox->SetItemIndex(Found.value_or(0));
     DevicesBoxSelect();
+    if (Found || Wanted.empty())
+        ChosenDeviceName = Engine->DeviceName();  // its whole name, where the settings held one cut short
 }
 
 // Devices come and go while the program runs (a USB interface plugged in, a sound server restarted): while output
-// is off, each opening of the list finds them anew and keeps the selected device when it is still there.
+// is off, each opening of the list finds them anew and selects the chosen device whenever it is there.
 void TMainForm::DevicesBoxDropDown()
 {
     if (!Engine || Engine->Active())
         return;
-    const std::string Selected = ui->DevicesBox->ItemIndex() >= 0 ? Engine->DeviceName() : std::string();
     waveOutRescan();
-    FillDevicesBox(Selected);
+    FillDevicesBox(ChosenDeviceName);
+}
+
+// What lies behind an entry changes without the list changing (the server's default output follows the desktop's
+// choice): while output is off, the descriptions are read anew as the list's tool tip is about to show. A list that
+// changed meanwhile is made anew, as its opening would.
+void TMainForm::DevicesBoxHint()
+{
+    if (!Engine || Engine->Active())
+        return;
+    waveOutRescan();
+    std::vector<TWaveOutDevice> Devices(DeviceCount());
+    for (size_t Index = 0; Index < Devices.size(); ++Index)
+        waveOutGetDevice(static_cast<uint32_t>(Index), Devices[Index]);
+    const bool Same =
+        std::equal(Devices.begin(), Devices.end(), ListedNames.begin(), ListedNames.end(),
+                   [](const TWaveOutDevice& Device, const std::string& Name) { return Device.Name == Name; });
+    if (!Same) {
+        FillDevicesBox(ChosenDeviceName);
+        return;
+    }
+    for (size_t Index = 0; Index < Devices.size(); ++Index)
+        ui->DevicesBox->SetItemHint(static_cast<int>(Index), QString::fromStdString(Devices[Index].Description));
+    Engine->SelectDevice(ui->DevicesBox->ItemIndex());  // the same device, its description read anew
+    ui->DevicesBox->setToolTip(QString::fromStdString(Engine->DeviceDescription()));
 }
 
 void TMainForm::DevicesBoxSelect()
@@ -426,32 +460,35 @@ void TMainForm::DevicesBoxSelect()
     TPCMFormat Found;
     if (FindDeviceFormat(Engine->DeviceID(), Formats, Found, &ModeConverted)) {
         Engine->SetMode(Found);
-        ui->LabelPCMParams->SetCaption(ModeCaption());
         ModeOk = true;
+        ShowMode();
     } else {
         ModeConverted = false;
-        ui->LabelPCMParams->SetCaption(UnknownModeText());
+        ShowModeProblem(UnknownModeText());
     }
     ui->LabelPCMParams->setToolTip(ModeConverted ? ConvertedHint() : QString());
     ui->PowerButton->setEnabled(ModeOk);
 }
 
-// The mode as the device gets it, and where it only takes it by converting, that it does.
-QString TMainForm::ModeCaption() const
+// A pick in the list, by the user: that device is the one to keep.
+void TMainForm::DevicesBoxChosen()
 {
-    const QString Text = ModeText(Engine->Mode(), LocaleDecimalSeparator());
-    return ModeConverted ? Text + ConvertedSuffix() : Text;
+    if (Engine && !Engine->Active() && ui->DevicesBox->ItemIndex() >= 0)
+        ChosenDeviceName = Engine->DeviceName();
 }
 
 void TMainForm::PowerButtonClick()
 {
     if (!Engine || !ModeOk)
         return;
-    Engine->SetActive(!Engine->Active());
+    const bool Starting = !Engine->Active();
+    Engine->SetActive(Starting);
     const bool Active = Engine->Active();  // a start can fail
     ui->PowerButton->SetOn(Active);
     if (Active)
-        ui->LabelPCMParams->SetCaption(ModeCaption());  // no longer why it stopped
+        ShowMode();  // no longer why it stopped
+    else if (Starting)
+        ShowModeProblem(DeviceUnopenedText());  // Power stays usable for another try
     EnableControls({ui->DevicesBox, ui->ButtonSetup}, !Active);
     const bool Mono = Active && LinksChannels(Engine->Mode());
     if (Mono) {
@@ -475,7 +512,28 @@ void TMainForm::EngineOutputLost()
         return;
     PowerButtonClick();
     if (!Engine->Active())
-        ui->LabelPCMParams->SetCaption(DeviceLostText());
+        ShowModeProblem(DeviceLostText());
+}
+
+// The mode, and under it the frequency heard where the mode cannot carry the one shown (a sweep's as it goes): at
+// or above half its rate a tone plays at its alias. Said in words, so that a screen reader reads it too.
+void TMainForm::ShowMode()
+{
+    ModeShown = true;
+    const char Separator = LocaleDecimalSeparator();
+    QString Text = ModeText(Engine->Mode(), Separator);
+    if (ModeConverted)
+        Text += ConvertedSuffix();  // the device takes it only by converting it
+    if (const std::optional<double> Alias = AliasFrequency(ShownFrequency(), Engine->Mode().Rate))
+        Text += QLatin1Char('\n') + QString::fromStdString(HeardAtText(*Alias, Separator));  // below: Setup is beside
+    ui->LabelPCMParams->SetCaption(Text);
+}
+
+// Why the mode label shows no mode; it stays until the next selection or start.
+void TMainForm::ShowModeProblem(const QString& Text)
+{
+    ModeShown = false;
+    ui->LabelPCMParams->SetCaption(Text);
 }
 
 // ---- frequency and title ----
@@ -587,8 +645,11 @@ void TMainForm::ButtonRandomClick()
     ui->TrackFrequency->SetPosition(static_cast<int>(RandomInt(Positions)));
 }
 
+// Every change of the tone passes here: the mode label follows the frequency too.
 void TMainForm::UpdateTitle()
 {
+    if (ModeShown && Engine)
+        ShowMode();
     QString Title = BaseCaption;
     if (Engine && Engine->Active())
         Title = StatusTitle(ShownFrequency(), Engine->CombinedLevel(), BaseCaption, LocaleDecimalSeparator());

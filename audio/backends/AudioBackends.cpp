@@ -2,7 +2,6 @@
 #include "AudioBackends.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -72,14 +71,14 @@ std::vector<std::string> Split(const std::string& Text)
     return Parts;
 }
 
-void ReportUnknown(const std::vector<std::string>& Unknown)
+std::string UnknownProblem(const std::vector<std::string>& Unknown)
 {
-    std::string Known;
+    std::string Known, Named;
     for (const TBackendKind& Kind : BackendKinds())
         Known += (Known.empty() ? "" : ", ") + std::string(Kind.Name);
     for (const std::string& Name : Unknown)
-        std::fprintf(stderr, "varnel: %s names no audio back end '%s' (known: %s)\n", BackendsVariable, Name.c_str(),
-                     Known.c_str());
+        Named += (Named.empty() ? "'" : ", '") + Name + "'";
+    return std::string(BackendsVariable) + " names no audio back end " + Named + " (known: " + Known + ")";
 }
 
 }  // namespace
@@ -101,10 +100,11 @@ TAudioBackends::TAudioBackends()
 {
     std::vector<std::string> Unknown;
     const std::vector<std::string> Chosen = ChosenBackends(std::getenv(BackendsVariable), Unknown);
-    ReportUnknown(Unknown);
+    if (!Unknown.empty())
+        FProblem = UnknownProblem(Unknown);
     std::vector<std::unique_ptr<TWaveOutDriver>> Present;
     for (const TBackendKind& Kind : BackendKinds()) {
-        if (std::find(Chosen.begin(), Chosen.end(), Kind.Name) == Chosen.end())
+        if (!Unknown.empty() || std::find(Chosen.begin(), Chosen.end(), Kind.Name) == Chosen.end())
             continue;
         if (auto Backend = Kind.Make(InUse)) {
             Present.push_back(std::move(Backend));

@@ -2,6 +2,7 @@
 // saved from it; no toolkit needed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@ bool LinkedLevels(const TProfileFile& Ini);
 // with the engine's current value as the default.
 void LoadToneSettings(const TProfileFile& Ini, bool Linked, TVarnel& Engine);
 
-// "device", "freq", then "level" when Linked (level0 and level1 removed) or else "level0" and "level1" ("level"
-// removed), then "pha_d".
-void SaveToneSettings(TProfileFile& Ini, bool Linked, const TVarnel& Engine);
+// "device" (DeviceName), "freq", then "level" when Linked (level0 and level1 removed) or else "level0" and "level1"
+// ("level" removed), then "pha_d".
+void SaveToneSettings(TProfileFile& Ini, bool Linked, const TVarnel& Engine, const std::string& DeviceName);
 
 struct TSavedSetup {
     std::string DeviceName;  // the device the window selected last; empty when absent
@@ -35,3 +36,5 @@ void SaveSetupSettings(TProfileFile& Ini, const TPCMFormats& Formats, const TVar
 // The list index of the device named Wanted: the last of the devices of exactly that name; else the one device
 // whose name, cut to 31 bytes as earlier versions stored it, is Wanted; else 0, the first (the system default).
 int WantedDeviceIndex(const std::vector<std::string>& Names, const std::string& Wanted);
+// The same without the fallback: none when no device answers to Wanted.
+std::optional<int> FindWantedDevice(const std::vector<std::string>& Names, const std::string& Wanted);

@@ -58,18 +58,34 @@ TEST(AudioBackends, AlsaAloneListsExactlyAlsasDevices)
     }
 }
 
-TEST(AudioBackends, NoneChosenMeansNoDevicesAndEveryCallFails)
+// A name it does not know is a mistake to be told, not a wish for silence: nothing is made, and the one line says
+// which name and what is known; the caller prints it and fails.
+TEST(AudioBackends, AnUnknownNameMakesNoneAndSaysWhy)
 {
-    const TScopedEnv None(BackendsVariable, "oss");
-    testing::internal::CaptureStderr();
-    {
-        const TAudioBackends Audio;
-        EXPECT_TRUE(Audio.Names().empty());
-        EXPECT_EQ(waveOutGetNumDevs(), 0u);
+    struct TCase {
+        const char* Setting;
+        const char* Problem;
+    };
+    for (const TCase Case : {TCase{"oss", "VARNEL_AUDIO names no audio back end 'oss' (known: pipewire, pulse, alsa)"},
+                             TCase{"alsa,jack,oss", "VARNEL_AUDIO names no audio back end 'jack', 'oss' (known: "
+                                                    "pipewire, pulse, alsa)"}}) {
+        const TScopedEnv None(BackendsVariable, Case.Setting);
+        testing::internal::CaptureStderr();
+        {
+            const TAudioBackends Audio;
+            EXPECT_TRUE(Audio.Names().empty()) << Case.Setting;
+            EXPECT_EQ(Audio.Problem(), Case.Problem);
+            EXPECT_EQ(waveOutGetNumDevs(), 0u);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller says it, once";
+        EXPECT_EQ(waveOutGetNumDevs(), 0u) << "uninstalled with the back ends";
     }
-    const std::string Said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Said, "varnel: VARNEL_AUDIO names no audio back end 'oss' (known: pipewire, pulse, alsa)\n");
-    EXPECT_EQ(waveOutGetNumDevs(), 0u) << "uninstalled with the back ends";
+}
+
+TEST(AudioBackends, KnownNamesRaiseNoProblem)
+{
+    const TScopedEnv Only(BackendsVariable, "alsa");
+    EXPECT_EQ(TAudioBackends().Problem(), "");
 }
 
 }  // namespace

@@ -234,6 +234,18 @@ TEST_F(ProgramTest, RenderToStandardOutputStreamsTheSameWav)
     EXPECT_TRUE(std::vector<char>(Streamed.Out.begin(), Streamed.Out.end()) == File);
 }
 
+// The manual's use: a reader that tells a pipe's format from its first read finds the header and the audio there.
+TEST_F(ProgramTest, RenderToStandardOutputPipesIntoSox)
+{
+    for (const char* Mode : {"16/44.1", "24/96 m"}) {
+        const std::string Line = "set -o pipefail; '" + Program.string() + "' --render - --duration 1 --mode '" + Mode
+                                 + "' | '" SOX_PROGRAM "' - -n stat";
+        const TChildResult Result = Run({"-c", Line}, {}, "/bin/bash");
+        EXPECT_EQ(Result.Status, 0) << Mode << ": " << Result.Err;
+        EXPECT_TRUE(std::regex_search(Result.Err, std::regex("Length \\(seconds\\): +1\\.0"))) << Result.Err;
+    }
+}
+
 // The settings the window saved are the defaults: the first mode of the list the saved device plays, tone, latency.
 TEST_F(ProgramTest, RenderWithoutToneOptionsWritesWhatTheWindowWouldPlay)
 {
@@ -408,6 +420,60 @@ std::vector<TStartLine> StartLines()
 INSTANTIATE_TEST_SUITE_P(Table, StartLine, testing::ValuesIn(StartLines()), [](const auto& Info) {
     return std::string(Info.param.Name) + (Info.param.Display ? "WithDisplay" : "WithoutDisplay");
 });
+
+// A mistyped back end is said before anything plays or opens, window or command alike; a render with a mode of
+// its own needs no device and takes no notice.
+TEST_F(ProgramTest, UnknownBackEndIsRefusedWithOneLine)
+{
+    struct TCase {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Err;
+    };
+    const std::string Refusal = "varnel: VARNEL_AUDIO names no audio back end 'oss' (known: pipewire, pulse, alsa)\n";
+    const TCase Cases[] = {
+        {{"--list-devices"}, 2, Refusal},
+        {{"--play", "--duration", "1"}, 2, Refusal},
+        {{"--render", "-", "--duration", "1"}, 2, Refusal},
+        {{}, 2, Refusal},  // the window, on a display
+        {{"--render", "-", "--duration", "0.1", "--mode", "16/48"}, 0, ""},
+    };
+    for (const TCase& Case : Cases) {
+        std::vector<std::string> Args{"-s", "KILL", "60", Program.string()};
+        Args.insert(Args.end(), Case.Args.begin(), Case.Args.end());
+        const TChildResult Result =
+            RunChild("/usr/bin/timeout", Args,
+                     {{"ALSA_CONFIG_PATH=" CLI_ALSA_CONFIG, "QT_QPA_PLATFORM=offscreen", "VARNEL_AUDIO=alsa,oss"}});
+        EXPECT_EQ(Result.Status, Case.Status) << testing::PrintToString(Case.Args);
+        EXPECT_EQ(Result.Err, Case.Err) << testing::PrintToString(Case.Args);
+    }
+}
+
+// A frequency the mode cannot carry plays at its alias, as asked; a note on standard error names what is heard.
+TEST_F(ProgramTest, AliasIsPlayedAndTold)
+{
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const auto Note = [](const std::string& Text) { return "varnel: " + Text + "\n"; };
+    const TCase Cases[] = {
+        {{"--render", "-", "--mode", "16/44.1", "--frequency", "30000"},
+         Note("30000 Hz is at or above half the rate of 16/44.1; heard at 14100 Hz")},
+        {{"--render", "-", "--mode", "24/96 m", "--frequency", "100000"},
+         Note("100000 Hz is at or above half the rate of 24/96 m; heard at 4000 Hz")},
+        {{"--render", "-", "--mode", "24/96", "--frequency", "20000"}, ""},
+        {{"--play", "--device", "varnel_cli_capture", "--mode", "8/8", "--frequency", "5000"},
+         Note("5000 Hz is at or above half the rate of 8/8; heard at 3000 Hz")},
+    };
+    for (const TCase& Case : Cases) {
+        std::vector<std::string> Args = Case.Args;
+        Args.insert(Args.end(), {"--duration", "0.1"});
+        const TChildResult Result = Run(Args, {{"VARNEL_TEST_CAPTURE=" + Out.File("played.raw").string()}});
+        EXPECT_EQ(Result.Status, 0) << testing::PrintToString(Args) << Result.Err;
+        EXPECT_EQ(Result.Err, Case.Err) << testing::PrintToString(Args);
+    }
+}
 
 // As `varnel --render - | head` sees it: the reader went away, which needs no message.
 TEST_F(ProgramTest, RenderIntoAPipeClosedEarlyEndsQuietlyWithStatus1)

@@ -1,6 +1,7 @@
 // What assistive technology reads from both windows through Qt's accessibility interfaces, and the keyboard's way
 // to the phase offset.
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -145,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, MainRangeTest,
                                          TRangeCase{"TrackLevel0", -100, 0, 0.5, -12},
                                          TRangeCase{"TrackLevel1", -100, 0, 0.5, -20.5},
                                          TRangeCase{"TrackPhaseDif", -180, 180, 1, 45},
-                                         TRangeCase{"SineImage", -360, 360, 1, 0}),
+                                         TRangeCase{"SineImage", std::numeric_limits<double>::lowest(),
+                                                    std::numeric_limits<double>::max(), 1, 0}),
                          [](const auto& Info) { return std::string(Info.param.Control); });
 
 // Assistive technology sets a value in its unit, and "increase" (one step up) makes a level louder.
@@ -173,7 +175,7 @@ TEST_F(MainAccessibilityTest, PowerReadsAsAToggleThatIsCheckedWhileTheTonePlays)
     Switch->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     ASSERT_TRUE(Engine().Active());
     EXPECT_TRUE(Switch->state().checked);
-    EXPECT_FALSE(Button("PowerButton")->isCheckable());  // drawn as before: a push button, never held down
+    EXPECT_FALSE(Button("PowerButton")->isCheckable());  // a click asks; the engine says whether it is on
     Power();
     ASSERT_FALSE(Engine().Active());
     EXPECT_FALSE(Switch->state().checked);
@@ -271,6 +273,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TControlCase{"TrackPrebuffer", "Pre-buffer", QAccessible::Slider, "500 ms", "LabelDescPrebuffer"},
                     TControlCase{"ButtonDefault", "Default setup", QAccessible::Button, "", ""}),
     CaseName);
+
+// A screen reader announces a window or a dialog by its role: the main window is a window (AT-SPI's "frame"), the
+// setup a dialog; a plain widget would be a part of a window ("filler").
+TEST_F(MainAccessibilityTest, TheWindowIsAWindowAndTheSetupADialog)
+{
+    OpenSet();
+    EXPECT_EQ(Accessible(Form.get())->role(), QAccessible::Window);
+    EXPECT_EQ(Accessible(Form.get())->text(QAccessible::Name), "Varnel");
+    TSetupForm Dialog(Form.get());
+    EXPECT_EQ(Accessible(&Dialog)->role(), QAccessible::Dialog);
+}
 
 TEST(SetupAccessibilityTest, TheTracksReadAndSetMilliseconds)
 {

@@ -1,6 +1,9 @@
 // The drop-down list's opening event and item tool tips: what a handler puts in the list as it opens is what opens.
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -55,6 +58,30 @@ INSTANTIATE_TEST_SUITE_P(Ways, ComboDropDownTest,
                                          TOpeningCase{"F4", Qt::Key_F4, Qt::NoModifier},
                                          TOpeningCase{"AltDown", Qt::Key_Down, Qt::AltModifier}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A long list (the 132 notes) opens as a list of Qt's usual length around the selected item, in any style: never
+// the screen's whole height, as a style that opens lists as menus would have it.
+TEST(ComboOpenListTest, ShowsAtMostItsVisibleItemsAroundTheSelectedOne)
+{
+    const QString Before = QApplication::style()->name();
+    for (const char* Style : {"fusion", "windows"}) {
+        QApplication::setStyle(Style);
+        TComboBox Box;
+        for (int Index = 0; Index < 132; ++Index)
+            Box.AddItem(QString::number(Index));
+        Box.SetItemIndex(120);
+        Box.show();
+        Box.showPopup();
+        QAbstractItemView* List = Box.view();
+        ASSERT_TRUE(List->isVisible()) << Style;
+        const int Row = List->sizeHintForRow(0);
+        EXPECT_LE(List->window()->height(), Box.maxVisibleItems() * Row + 2 * Row) << Style;
+        EXPECT_LT(List->window()->height(), Box.screen()->availableGeometry().height() / 2) << Style;
+        EXPECT_TRUE(List->viewport()->rect().intersects(List->visualRect(List->model()->index(120, 0)))) << Style;
+        Box.hidePopup();
+    }
+    QApplication::setStyle(Before);
+}
 
 TEST(ComboItemHintTest, IsTheToolTipOfItsEntryInTheOpenList)
 {

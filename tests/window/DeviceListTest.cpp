@@ -1,5 +1,7 @@
 // The device list: whole names found again from the settings file, descriptions as tool tips, and devices that
 // come and go between two openings of the list.
+#include <QHelpEvent>
+
 #include "MainFormFixture.h"
 #include "ProfileFile.h"
 #include "ToneSettings.h"
@@ -108,6 +110,21 @@ TEST_F(DeviceListTest, DescriptionIsTheToolTipOfItsEntryAndOfTheBox)
     EXPECT_EQ(Box->toolTip(), "");
 }
 
+// The desktop's default output changes while the list stays as it is: the list's tool tip says so as it shows.
+TEST_F(DeviceListTest, ToolTipIsReadAnewAsItShows)
+{
+    UseDevices({{"default", 0, {{16, 48000, 2}}, "Default output, now Speakers"}, StereoDevice("null")});
+    Open();
+    TComboBox* Box = Combo("DevicesBox");
+    ASSERT_EQ(Box->toolTip(), "Default output, now Speakers");
+    Driver->ChangeDevices({{"default", 0, {{16, 48000, 2}}, "Default output, now Headset"}, StereoDevice("null")});
+    QHelpEvent Hover(QEvent::ToolTip, QPoint(2, 2), Box->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(Box, &Hover);
+    EXPECT_EQ(Box->toolTip(), "Default output, now Headset");
+    EXPECT_EQ(Box->ItemHint(0), "Default output, now Headset");
+    EXPECT_EQ(Selected(), "default");
+}
+
 class DevicesComeAndGo : public DeviceListTest {
 protected:
     void SetUp() override
@@ -136,7 +153,9 @@ TEST_F(DevicesComeAndGo, OpeningTheListFindsThemAndKeepsTheSelectionByName)
     EXPECT_EQ(ModeLabel(), "16-bit, 48 kHz, mono");  // checked again, as a selection would
 }
 
-TEST_F(DevicesComeAndGo, SelectedDeviceGoneSelectsTheFirst)
+// The user's device is gone for a while (its server stopped, its card unplugged): the first entry stands in, but the
+// settings keep the device chosen, which is selected again when it is back.
+TEST_F(DevicesComeAndGo, SelectedDeviceGoneSelectsTheFirstAndKeepsItsName)
 {
     Pick(Combo("DevicesBox"), "usb");
     Driver->ChangeDevices({{"default", 0, {}}, StereoDevice("pulse")});
@@ -146,7 +165,28 @@ TEST_F(DevicesComeAndGo, SelectedDeviceGoneSelectsTheFirst)
     EXPECT_EQ(Engine().DeviceID(), 0u);
     EXPECT_EQ(ModeLabel(), "Unknown mode.");
     EXPECT_FALSE(Button("PowerButton")->isEnabled());
-    EXPECT_EQ(SavedDevice(), "default");
+    OpenList();
+    Driver->ChangeDevices({StereoDevice("default"), StereoDevice("pulse"), StereoDevice("usb")});
+    OpenList();
+    EXPECT_EQ(Selected(), "usb");
+    EXPECT_EQ(Engine().DeviceID(), 2u);
+    EXPECT_EQ(SavedDevice(), "usb");
+}
+
+TEST_F(DevicesComeAndGo, AbsentDeviceIsSavedUntilTheUserPicksAnother)
+{
+    Pick(Combo("DevicesBox"), "usb");
+    Driver->ChangeDevices({StereoDevice("default"), StereoDevice("pulse")});
+    OpenList();
+    ASSERT_EQ(Selected(), "default");
+    Power();  // playing on the stand-in is no choice of it
+    Power();
+    EXPECT_EQ(SavedDevice(), "usb");
+
+    Open();  // the next start, with the device still away
+    EXPECT_EQ(Selected(), "default");
+    Pick(Combo("DevicesBox"), "pulse");
+    EXPECT_EQ(SavedDevice(), "pulse");
 }
 
 TEST_F(DevicesComeAndGo, WhileOutputRunsTheListIsNotMadeAnew)

@@ -1,5 +1,6 @@
 // Device list, mode label and the Power button with the controls it locks.
 #include "MainFormFixture.h"
+#include "WindowPixels.h"
 
 namespace {
 
@@ -146,9 +147,35 @@ TEST_F(PowerTest, AFailedStartLeavesEverythingReadyForAnotherTry)
     EXPECT_TRUE(PowerEnabled());
     EXPECT_TRUE(Enabled("DevicesBox"));
     EXPECT_EQ(Form->Caption(), "Varnel");
+    EXPECT_EQ(ModeLabel(), "Device did not open.");
     Driver->FailOpen(false);
     Power();
     EXPECT_TRUE(Engine().Active());
+    EXPECT_EQ(ModeLabel(), "16-bit, 48 kHz, stereo");
+}
+
+// Power shows its state to the eye too: drawn checked while the tone plays, in its place and size.
+TEST_F(PowerTest, LooksOnWhileTheTonePlays)
+{
+    UseDevices({StereoDevice()});
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QPushButton* Switch = Button("PowerButton");
+    const QRect Place = Switch->geometry();
+    const auto Look = [&] {
+        Switch->clearFocus();  // its focus frame is no part of its state
+        Switch->repaint();
+        return WindowPixels(*Form, Place);
+    };
+    const QImage Off = Look();
+    Power();
+    ASSERT_TRUE(Engine().Active());
+    const QImage On = Look();
+    ASSERT_FALSE(Off.isNull());
+    EXPECT_NE(On, Off);
+    EXPECT_EQ(Switch->geometry(), Place);
+    Power();
+    EXPECT_EQ(Look(), Off);
 }
 
 // The steps after the start follow the engine's state, not the request: a mono output that did not start

@@ -1,4 +1,6 @@
 // Frequency track, edit box, note list, snap and random buttons, and the status title.
+#include <QAccessible>
+
 #include "FreqScale.h"
 #include "MainFormFixture.h"
 #include "Random.h"
@@ -233,6 +235,62 @@ TEST_F(TitleTest, ShowsTheToneOnlyWhileOutputRuns)
     Power();
     EXPECT_EQ(Form->Caption(), "Varnel");
     EXPECT_EQ(ApplicationTitle(), "Varnel");
+}
+
+}  // namespace
+
+namespace {
+
+// At or above half the mode's rate the tone plays at its alias; the mode label says what is heard, in words that a
+// screen reader reads as well, and stops saying it once the mode carries the frequency.
+class AliasTest : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        UseDevices({{"Sim 44k1", 0, {{16, 44100, 2}}}, {"Sim 96k", 0, {{24, 96000, 2}}}});
+        WriteIni("[Setup]\nmodes=24/96; 16/44.1\n");
+        Open();
+    }
+
+    QString ModeLabel() const { return Label("LabelPCMParams")->Caption(); }
+    QString ReadOut() const
+    {
+        return QAccessible::queryAccessibleInterface(Label("LabelPCMParams"))->text(QAccessible::Name);
+    }
+};
+
+TEST_F(AliasTest, IsToldBesideTheModeAndOnlyThere)
+{
+    ASSERT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo");
+    Track("TrackFrequency")->SetPosition(Track("TrackFrequency")->Max());  // 30 kHz
+    EXPECT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo\nheard at 14100 Hz");
+    EXPECT_EQ(ReadOut(), ModeLabel());
+    EXPECT_EQ(Engine().Frequency(), 30000) << "told, not prevented";
+    Power();
+    ASSERT_TRUE(Engine().Active());
+    EXPECT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo\nheard at 14100 Hz");
+    Type(Edit("EditFrequency"), "20000");
+    EXPECT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo");
+    Power();
+
+    Pick(Combo("DevicesBox"), "Sim 96k");
+    EXPECT_EQ(ModeLabel(), "24-bit, 96 kHz, stereo");
+    Type(Edit("EditFrequency"), "100000");
+    EXPECT_EQ(ModeLabel(), "24-bit, 96 kHz, stereo\nheard at 4000 Hz");
+    Pick(Combo("TonesBox"), "B10");
+    EXPECT_EQ(ModeLabel(), "24-bit, 96 kHz, stereo");
+}
+
+TEST_F(AliasTest, AReasonForNoModeStaysThroughAFrequencyChange)
+{
+    Driver->FailOpen(true);
+    Power();
+    ASSERT_EQ(ModeLabel(), "Device did not open.");
+    Type(Edit("EditFrequency"), "30000");
+    EXPECT_EQ(ModeLabel(), "Device did not open.");
+    Driver->FailOpen(false);
+    Power();
+    EXPECT_EQ(ModeLabel(), "16-bit, 44.1 kHz, stereo\nheard at 14100 Hz");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <QAccessible>
+
 #include "MainFormFixture.h"
 #include "WavePoints.h"
 #include "WindowPixels.h"
@@ -211,6 +213,11 @@ TEST_P(PictureDragTest, OffsetFollowsThePointerAndIsShownInDegrees)
     EXPECT_EQ(OffsetText(), Case.Text);
     EXPECT_TRUE(OffsetShown());
     EXPECT_EQ(InkInBox(), ExpectedInkNow());  // repainted at once, the old wave gone
+    // Assistive technology reads the value shown, inside the range it is told, however far the drag went.
+    const QAccessibleValueInterface* Value = QAccessible::queryAccessibleInterface(Box())->valueInterface();
+    EXPECT_EQ(Value->currentValue().toDouble(), QString(Case.Text).chopped(1).toDouble());
+    EXPECT_LE(Value->minimumValue().toDouble(), Value->currentValue().toDouble());
+    EXPECT_GE(Value->maximumValue().toDouble(), Value->currentValue().toDouble());
     Release(Case.Moves.back(), Case.Button);
     EXPECT_TRUE(OffsetHidden());
 }

@@ -106,9 +106,12 @@ private:
     void FillDevicesBox(const std::string& Wanted);
     void DevicesBoxDropDown();
     void DevicesBoxSelect();
-    QString ModeCaption() const;
+    void DevicesBoxChosen();
+    void DevicesBoxHint();
     void PowerButtonClick();
     void EngineOutputLost();
+    void ShowMode();
+    void ShowModeProblem(const QString& Text);
 
     // Frequency and title.
     double PosToFreq(int32_t Pos) const;
@@ -199,8 +202,11 @@ private:
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::string SettingsPath;
-    std::string SavedDeviceName;     // the settings' device, for the device list
-    std::optional<int32_t> StoredX;  // the settings' window position, placed again once the frame is known
+    // The device the user chose: the settings' until another is picked in the list. Kept while it is absent (its
+    // server stopped, its card unplugged), so that it is selected again when it returns and saved meanwhile.
+    std::string ChosenDeviceName;
+    std::vector<std::string> ListedNames;  // the devices in the list, by whole name
+    std::optional<int32_t> StoredX;        // the settings' window position, placed again once the frame is known
     std::optional<int32_t> StoredY;
     std::unique_ptr<TSetupForm> SetupForm;  // made at the first Setup click, kept hidden between openings
 
@@ -208,6 +214,7 @@ private:
     TPCMFormats Formats;
     bool ModeOk = false;
     bool ModeConverted = false;  // the device takes the mode only by converting it (a sound server)
+    bool ModeShown = false;      // the mode label shows the mode, not why there is none
     QString BaseCaption;
     bool Updating = false;
     bool DragEnabled = false;

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "Form.h"
 #include "PaintBox.h"
 #include "SwitchButton.h"
 #include "TrackBar.h"
@@ -81,8 +82,8 @@ TAccessibleValue TrackBarValue(TTrackBar* Track)
     return Value;
 }
 
-// Qt's own interface for a toggling push button, kept to how this one looks: a push button that is never
-// drawn pressed.
+// Qt's own interface for a toggling push button, for one that is never checkable in Qt's sense (a click does not
+// toggle it; the code says whether it is on).
 class TAccessibleSwitch : public QAccessibleWidget {
 public:
     explicit TAccessibleSwitch(TSwitchButton* Button) : QAccessibleWidget(Button, QAccessible::CheckBox) {}
@@ -120,8 +121,17 @@ private:
     TSwitchButton* Button() const { return static_cast<TSwitchButton*>(widget()); }
 };
 
+// A form as what it is to the desktop: a window (a frame, to AT-SPI) or a dialog, which a screen reader announces
+// as such; Qt would make any top-level widget a plain part of a window ("filler").
+QAccessible::Role FormRole(const TForm& Form)
+{
+    return Form.windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
+}
+
 QAccessibleInterface* ToolkitAccessible(const QString&, QObject* Object)
 {
+    if (auto* Form = qobject_cast<TForm*>(Object))
+        return new QAccessibleWidget(Form, FormRole(*Form));
     if (auto* Track = qobject_cast<TTrackBar*>(Object))
         return new TAccessibleRange(Track, [Track] { return TrackBarValue(Track); });
     if (auto* Button = qobject_cast<TSwitchButton*>(Object))

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include <QAbstractItemDelegate>
+#include <QEvent>
+#include <QProxyStyle>
 
 namespace {
 
@@ -34,11 +36,27 @@ private:
     int Height = 0;
 };
 
+// The application's style, but an open list is a list, never a menu: a style that opens it as a menu over the box
+// (Fusion) ignores maxVisibleItems and gives a long list, such as the 132 notes, the screen's whole height.
+class TListStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Return) const override
+    {
+        if (Hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+};
+
 }  // namespace
 
 TComboBox::TComboBox(QWidget* Parent) : QComboBox(Parent)
 {
     setEditable(false);
+    auto* Style = new TListStyle;
+    Style->setParent(this);
+    setStyle(Style);
     connect(this, &QComboBox::activated, this, [this] { emit Select(this); });
 }
 
@@ -68,4 +86,11 @@ void TComboBox::showPopup()
 {
     emit DropDown(this);
     QComboBox::showPopup();
+}
+
+bool TComboBox::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::ToolTip)
+        emit Hint(this);
+    return QComboBox::event(Event);
 }

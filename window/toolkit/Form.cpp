@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "Accessibility.h"
 #include "ComboBox.h"
 #include "Label.h"
 #include "Scaling.h"
@@ -30,6 +31,7 @@ TForm::TForm(QWidget* Parent) : QWidget(Parent)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // The whole client area is painted here, by the background hook or with the button face.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    UseToolkitAccessibility();  // a window or a dialog to assistive technology
 }
 
 namespace {

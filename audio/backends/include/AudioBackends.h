@@ -16,7 +16,8 @@ inline constexpr const char* BackendsVariable = "VARNEL_AUDIO";
 std::vector<std::string> ChosenBackends(const char* Setting, std::vector<std::string>& Unknown);
 
 // Makes the chosen back ends that are present (a sound server that answers, ALSA always) and installs them, with
-// UseWaveOutDriver, for as long as it lives; made before any engine, gone after every engine.
+// UseWaveOutDriver, for as long as it lives; made before any engine, gone after every engine. A setting that names
+// a back end it does not know makes none: a mistyped name is said, not taken as a wish for no sound at all.
 class TAudioBackends {
 public:
     TAudioBackends();
@@ -26,8 +27,11 @@ public:
 
     // The back ends in use, by name, in the order their devices are listed.
     const std::vector<std::string>& Names() const { return InUse; }
+    // Why the setting was refused, in one line without the program's name; empty when it was not.
+    const std::string& Problem() const { return FProblem; }
 
 private:
     std::vector<std::string> InUse;
+    std::string FProblem;
     std::unique_ptr<TWaveOutRegistry> Registry;
 };

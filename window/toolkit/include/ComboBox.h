@@ -6,10 +6,13 @@
 
 // Drop-down list without typing. Select fires only when the user picks an item; code that sets the item
 // index reports nothing. Adding items never selects one. DropDown fires as the list is about to open, by mouse
-// or keyboard; items changed then are the ones it shows.
+// or keyboard; items changed then are the ones it shows. The open list shows at most maxVisibleItems (Qt's own
+// limit, 10) around the selected item and scrolls for the rest, in every style. Hint fires as the box's tool tip is
+// about to show; a tool tip set then is the one shown.
 // Qt's signals behind it: Select is QComboBox::activated (the user's pick, never currentIndexChanged, which code
-// would fire too); DropDown is showPopup, which has no signal in Qt. Unlike a QComboBox: the first item added to
-// an empty list is not selected, nothing can be typed, and SetItemHeight sizes every item of the open list.
+// would fire too); DropDown is showPopup, which has no signal in Qt; Hint is the ToolTip event. Unlike a QComboBox:
+// the first item added to an empty list is not selected, nothing can be typed, SetItemHeight sizes every item of the
+// open list, and no style opens the list as a menu.
 class TComboBox : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(int itemHeight READ ItemHeight WRITE SetItemHeight)
@@ -33,6 +36,10 @@ public:
 signals:
     void Select(TComboBox* Sender);
     void DropDown(TComboBox* Sender);
+    void Hint(TComboBox* Sender);
+
+protected:
+    bool event(QEvent* Event) override;
 
 private:
     int FItemHeight = 0;
