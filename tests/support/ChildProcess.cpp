@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -25,11 +26,22 @@ bool IsDisplayVariable(std::string_view Entry)
     return false;
 }
 
+// "NAME=" of a NAME=VALUE entry.
+std::string_view NameOf(std::string_view Entry) { return Entry.substr(0, Entry.find('=') + 1); }
+
+bool IsNamedIn(std::string_view Entry, const std::vector<std::string>& Extra)
+{
+    return std::any_of(Extra.begin(), Extra.end(),
+                       [&](const std::string& Own) { return NameOf(Own) == NameOf(Entry); });
+}
+
+// The test's own NAME=VALUE wins over an inherited one of the same name: a PULSE_SERVER or VARNEL_AUDIO in the
+// developer's shell never reaches a child that the test points elsewhere.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& Extra)
 {
     std::vector<std::string> Entries;
     for (char** Entry = environ; *Entry; ++Entry)
-        if (!IsDisplayVariable(*Entry))
+        if (!IsDisplayVariable(*Entry) && !IsNamedIn(*Entry, Extra))
             Entries.emplace_back(*Entry);
     Entries.insert(Entries.end(), Extra.begin(), Extra.end());
     return Entries;
