@@ -4,33 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "SampleCodec.h"
+
 namespace {
 
 constexpr long double TwoPiL = 6.283185307179586476925286766559005768L;
 
 // The double just below 2π; no double lies between it and 2π, so "Phase > TwoPi" is "Phase > 2π" for a double.
 constexpr double TwoPi = static_cast<double>(TwoPiL);
-
-// Nearest integer, halves to even: adding and removing 1.5 × 2^52 leaves exactly that in the default rounding
-// mode, for any |Value| below 2^51 (samples stay within 2^31). A library call per sample would cost more.
-int32_t RoundToSample(double Value)
-{
-    constexpr double Shift = 6755399441055744.0;
-    return static_cast<int32_t>((Value + Shift) - Shift);
-}
-
-// Little-endian two's complement; 8-bit samples are unsigned with 128 for zero.
-template <int Bytes>
-void StoreSample(uint8_t* Out, int32_t Sample)
-{
-    if constexpr (Bytes == 1) {
-        Out[0] = static_cast<uint8_t>(Sample + 128);
-    } else {
-        const auto Bits = static_cast<uint32_t>(Sample);
-        for (int I = 0; I < Bytes; ++I)
-            Out[I] = static_cast<uint8_t>(Bits >> (8 * I));
-    }
-}
 
 // One frame on: the state of the next frame. Rendering and replaying share it, so both land on the same bits.
 inline void AdvanceFrame(TRenderState& S, const TRenderState& Step)
@@ -99,18 +80,6 @@ void ZeroFill(void* Memory, const TPCMFormat& Mode, uint32_t Frames)
         std::memset(Memory, 0, static_cast<size_t>(Bytes));
 }
 
-TRenderState Targets(const TTone& Tone)
-{
-    const TPCMFormat& Mode = Tone.Mode;
-    const double Half = Mode.Channels == 2 ? Tone.PhaseDif / 2 : 0;
-    return {0,
-            PhaseIncrement(Mode.Rate, Tone.Frequency),
-            Amplitude(Mode.Bits, Tone.Level0),
-            Amplitude(Mode.Bits, Tone.Level1),
-            Tone.PhaseOffset - Half,
-            Tone.PhaseOffset + Half};
-}
-
 TRenderState Steps(const TRenderState& From, const TRenderState& To, uint32_t Frames)
 {
     const double N = Frames;
@@ -125,7 +94,7 @@ TRenderState Steps(const TRenderState& From, const TRenderState& To, uint32_t Fr
 // The targets of a block that ends in silence: the tone's own, with both amplitudes at zero.
 TRenderState SilentTargets(const TTone& Tone)
 {
-    TRenderState Silent = Targets(Tone);
+    TRenderState Silent = ToneTargets(Tone);
     Silent.Amp0 = 0;
     Silent.Amp1 = 0;
     return Silent;
@@ -145,7 +114,7 @@ void RenderToward(const TPCMFormat& Mode, void* Memory, uint32_t Frames, TRender
 
 void RenderSine(const TTone& Tone, void* Memory, uint32_t Frames, TRenderState& State)
 {
-    RenderToward(Tone.Mode, Memory, Frames, State, Targets(Tone));
+    RenderToward(Tone.Mode, Memory, Frames, State, ToneTargets(Tone));
 }
 
 void RenderGlideOut(const TTone& Tone, void* Memory, uint32_t Frames, TRenderState& State)
@@ -157,5 +126,17 @@ void AdvanceSine(const TTone& Tone, uint32_t Frames, TRenderState& State)
 {
     if (!ChooseRenderer(Tone.Mode))
         return;
-    AdvanceFrames(Frames, State, Steps(State, Targets(Tone), Frames));
+    AdvanceFrames(Frames, State, Steps(State, ToneTargets(Tone), Frames));
+}
+
+TRenderState ToneTargets(const TTone& Tone)
+{
+    const TPCMFormat& Mode = Tone.Mode;
+    const double Half = Mode.Channels == 2 ? Tone.PhaseDif / 2 : 0;
+    return {0,
+            PhaseIncrement(Mode.Rate, Tone.Frequency),
+            Amplitude(Mode.Bits, Tone.Level0),
+            Amplitude(Mode.Bits, Tone.Level1),
+            Tone.PhaseOffset - Half,
+            Tone.PhaseOffset + Half};
 }

@@ -126,6 +126,51 @@ double TVarnel::CombinedLevel() const { return CombineLevels(Level0(), Level1())
 
 TTone TVarnel::Tone() const { return {FMode, Frequency(), Level0(), Level1(), PhaseDif(), PhaseOffset()}; }
 
+void TVarnel::SetSignal(const TSignal& Value)
+{
+    TSignal Kept = Value;
+    Kept.Sweep.From = ClampToRange(FrequencyRange, Value.Sweep.From);
+    Kept.Sweep.To = ClampToRange(FrequencyRange, Value.Sweep.To);
+    Kept.Sweep.Seconds = ClampToRange(SweepSecondsRange, Value.Sweep.Seconds);
+    {
+        std::lock_guard Lock(SignalLock);
+        FSignal = Kept;
+        ++SignalSerial;
+    }
+    FSignalEnded.store(false);
+    MarkChanged(true);
+}
+
+TSignal TVarnel::Signal() const
+{
+    std::lock_guard Lock(SignalLock);
+    return FSignal;
+}
+
+TSignalSetup TVarnel::Setup() const
+{
+    std::lock_guard Lock(SignalLock);
+    return {Tone(), FSignal, SignalSerial};
+}
+
+double TVarnel::PlayingFrequency() const
+{
+    return Signal().Kind == TSignalKind::Tone ? Frequency() : FPlayingFrequency.load();
+}
+
+// The place at the end of the buffer the device has just handed back: where the buffer now playing starts.
+void TVarnel::NoteHeard(const TSignalPlace& Heard)
+{
+    if (!Heard.Started || Heard.Kind != TSignalKind::Sweep)
+        return;
+    FPlayingFrequency.store(Heard.Frequency);
+    if (!Heard.Ended)
+        return;
+    std::lock_guard Lock(SignalLock);
+    if (Heard.Serial == SignalSerial)
+        FSignalEnded.store(true);
+}
+
 // An assignment, not a raise: a setter called while stopped clears a flag left over from the last run.
 void TVarnel::MarkChanged(bool Heard) { FParamsChanged.store(Heard && Active()); }
 
@@ -164,6 +209,8 @@ void TVarnel::Start()
     }
     // Everything is rendered and chained before the first buffer can come back.
     FOutputLost.store(false);
+    FSignalEnded.store(false);
+    FPlayingFrequency.store(Signal().Sweep.From);
     FActive.store(true);
     FParamsChanged.store(false);
     for (TWaveBuffer& Buffer : FBuffers)
@@ -331,11 +378,12 @@ void TVarnel::WaitForCallbacks() const
 void TVarnel::RenderBuffer(TWaveBuffer& Buffer)
 {
     TRenderState State = Buffer.Prev ? Buffer.Prev->State : TRenderState{};
+    TSignalPlace Place = Buffer.Prev ? Buffer.Prev->Place : TSignalPlace{};
     const uint32_t BlockAlign = Buffer.FormatRef->nBlockAlign;
-    const auto Render = GlidingOut.load() ? RenderGlideOut : RenderSine;
-    Render(Buffer.Owner->Tone(), Buffer.Header.lpData, BlockAlign ? Buffer.Header.dwBufferLength / BlockAlign : 0,
-           State);
+    RenderSignal(Buffer.Owner->Setup(), Buffer.Header.lpData,
+                 BlockAlign ? Buffer.Header.dwBufferLength / BlockAlign : 0, State, Place, GlidingOut.load());
     Buffer.State = State;
+    Buffer.Place = Place;
 }
 
 // Moves Buffer to the tail. With RequeueAll the buffers behind the playing one (the old Next) are rendered again
@@ -394,12 +442,14 @@ void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header
     TWaveBuffer& Buffer = FBuffers[Index];
     if (DeferWhileStarting(Buffer))
         return;
+    const TSignalPlace Heard = Buffer.Place;
     const bool GlideOutBegins = GlideOutAsked.exchange(false);
     // Taken in one step: a setter that runs during the re-render flags its change for the next completion.
     AppendBuffer(Buffer, FParamsChanged.exchange(false) || GlideOutBegins);
     const bool Queued = waveOutWrite(Handle, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR;
     if (!Queued)
         DropTail();
+    NoteHeard(Heard);
     if (GlidingOut.load())
         CountGlideOut(GlideOutBegins);
     // Every buffer of the ring was refused: the device takes nothing more.

@@ -2,8 +2,10 @@
 #include "VarnelForm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 #include "ProfileFile.h"
 #include "Random.h"
 #include "SettingsLocation.h"
+#include "SignalSettings.h"
 #include "TextContrast.h"
 #include "Themes.h"
 #include "ToneSettings.h"
@@ -47,6 +50,57 @@ constexpr int DegreesPerHalfTurn = 180;  // against pi radians
 constexpr int OffsetKeyStep = 1;         // degrees of phase offset an arrow key moves
 constexpr int OffsetPageStep = 10;       // and a page key
 constexpr QChar DegreeSign(0x00B0);
+constexpr int SweepPlaysDigits = 4;  // significant digits of the length a sweep plays
+// How often the frequency controls and the title follow a sweep: a few times a second, enough to read them.
+constexpr std::chrono::milliseconds FollowInterval{200};
+
+// An item of a drop-down list and the choice it stands for; the lists show the items in table order.
+template <class TChoice>
+struct TListItem {
+    TChoice Value;
+    const char* Text;  // translated when the list is filled
+};
+
+// The signals in the order the list shows them. A new signal adds its row here and its own group of controls in
+// SignalGroup.
+constexpr TListItem<TSignalKind> SignalItems[] = {
+    {TSignalKind::Tone, QT_TRANSLATE_NOOP("TMainForm", "Steady tone")},
+    {TSignalKind::Sweep, QT_TRANSLATE_NOOP("TMainForm", "Sweep")},
+};
+constexpr TListItem<TSweepLaw> SweepLawItems[] = {
+    {TSweepLaw::Log, QT_TRANSLATE_NOOP("TMainForm", "Logarithmic")},
+    {TSweepLaw::Linear, QT_TRANSLATE_NOOP("TMainForm", "Linear")},
+};
+constexpr TListItem<TSweepRepeat> SweepRepeatItems[] = {
+    {TSweepRepeat::Once, QT_TRANSLATE_NOOP("TMainForm", "Once")},
+    {TSweepRepeat::Repeat, QT_TRANSLATE_NOOP("TMainForm", "Repeat")},
+    {TSweepRepeat::UpDown, QT_TRANSLATE_NOOP("TMainForm", "Up and down")},
+};
+
+template <class TChoice, size_t N>
+void FillList(TComboBox* Box, const TListItem<TChoice> (&Items)[N])
+{
+    Box->Clear();
+    for (const TListItem<TChoice>& Item : Items)
+        Box->AddItem(QCoreApplication::translate("TMainForm", Item.Text));
+}
+
+template <class TChoice, size_t N>
+int IndexOf(const TListItem<TChoice> (&Items)[N], TChoice Value)
+{
+    for (size_t Index = 0; Index < N; ++Index)
+        if (Items[Index].Value == Value)
+            return static_cast<int>(Index);
+    return -1;
+}
+
+template <class TChoice, size_t N>
+std::optional<TChoice> ChoiceAt(const TListItem<TChoice> (&Items)[N], int Index)
+{
+    if (Index < 0 || static_cast<size_t>(Index) >= N)
+        return std::nullopt;
+    return Items[Index].Value;
+}
 
 // Holds Updating set while the window changes its own controls, so that their handlers ignore the change; clears
 // it at the end of the scope.
@@ -64,6 +118,7 @@ private:
 QString StatusFormat() { return QCoreApplication::translate("TMainForm", "%1 %2, %3 dB - %4"); }
 QString UnknownModeText() { return QCoreApplication::translate("TMainForm", "Unknown mode."); }
 QString DeviceLostText() { return QCoreApplication::translate("TMainForm", "Stopped: device lost."); }
+QString SweepPlaysFormat() { return QCoreApplication::translate("TMainForm", "Plays %1 s"); }
 
 QString General(double Value, char Separator) { return QString::fromStdString(FormatGeneral(Value, Separator)); }
 
@@ -125,6 +180,18 @@ QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, 
                               BaseCaption);
 }
 
+QString FrequencyText(double Frequency, char Separator)
+{
+    const int32_t Power = FracDigits(FrequencyDigits, Frequency);
+    return Fixed(RoundToPower(Frequency, Power), std::max(0, -Power), Separator);
+}
+
+QString SweepPlaysText(double Seconds, char Separator)
+{
+    const int Decimals = std::max(0, -FracDigits(SweepPlaysDigits, Seconds));
+    return SweepPlaysFormat().arg(Fixed(Seconds, Decimals, Separator));
+}
+
 QString ModeText(const TPCMFormat& Mode, char Separator) { return QString::fromStdString(ModeLabel(Mode, Separator)); }
 
 TMainForm::TMainForm(std::string SettingsPath, QWidget* Parent)
@@ -171,6 +238,14 @@ void TMainForm::ConnectHandlers()
     connect(ui->SineImage, &TPaintBox::Enter, this, [this] { ShowPhaseOffset(true); });
     connect(ui->SineImage, &TPaintBox::Exit, this, [this] { ShowPhaseOffset(DragEnabled); });
     connect(ui->ButtonSetup, &QPushButton::clicked, this, &TMainForm::ButtonSetupClick);
+    connect(ui->SignalBox, &TComboBox::Select, this, &TMainForm::SignalBoxSelect);
+    for (TComboBox* Box : {ui->SweepLawBox, ui->SweepRepeatBox})
+        connect(Box, &TComboBox::Select, this, &TMainForm::SweepChoiceSelect);
+    for (TEditBox* Edit : {ui->EditSweepFrom, ui->EditSweepTo, ui->EditSweepLength}) {
+        connect(Edit, &TEditBox::Change, this, &TMainForm::EditSweepChange);
+        connect(Edit, &TEditBox::Exit, this, &TMainForm::EditSweepExit);
+    }
+    connect(&FollowTimer, &QTimer::timeout, this, &TMainForm::FollowSweep);
 }
 
 // Each step relies on the one before: the engine takes the settings, the device list needs them, the ticks
@@ -186,6 +261,8 @@ void TMainForm::FormCreate()
     FillDevicesBox(SavedDeviceName);
     SetFrequencyTicks();
     FillTonesBox();
+    FillSignalBoxes();
+    FollowTimer.setInterval(FollowInterval);
     DescribeValues();
     CreateArt();
 }
@@ -194,6 +271,7 @@ void TMainForm::FormShow() { UpdateFromEngine(); }
 
 void TMainForm::FormCloseQuery()
 {
+    FollowTimer.stop();
     SaveSettings();
     Engine.reset();  // stops output
     Art.reset();
@@ -211,6 +289,7 @@ void TMainForm::LoadSettings()
         ui->CheckBoxLinked->SetChecked(LinkedLevels(Ini));
     }
     LoadTone(Ini);
+    LoadSignal(Ini);
     LoadSetup(Ini);
 }
 
@@ -235,6 +314,8 @@ void TMainForm::FormFramed() { PlaceInWorkArea(); }
 
 void TMainForm::LoadTone(const TProfileFile& Ini) { LoadToneSettings(Ini, ui->CheckBoxLinked->Checked(), *Engine); }
 
+void TMainForm::LoadSignal(const TProfileFile& Ini) { Engine->SetSignal(LoadSignalSettings(Ini, Engine->Signal())); }
+
 void TMainForm::LoadSetup(const TProfileFile& Ini)
 {
     TSavedSetup Setup = LoadSetupSettings(Ini, *Engine);
@@ -250,6 +331,7 @@ void TMainForm::SaveSettings()
     Ini.WriteInteger("Visual", "bk_code", BkCode);
     if (Engine) {
         SaveTone(Ini);
+        SaveSignalSettings(Ini, Engine->Signal());
         SaveSetup(Ini);
     }
     // A failed save leaves the old file whole; the close goes on regardless.
@@ -363,6 +445,9 @@ void TMainForm::PowerButtonClick()
     }
     EnableControls({ui->LabelDescPhaseDif, ui->TrackPhaseDif, ui->LabelPhaseDif, ui->CheckBoxLinked}, !Mono);
     ui->SineImage->repaint();
+    UpdateFollowing();
+    if (!Active && Sweeping())
+        ShowToneFrequency();  // nothing follows now: the controls show the tone again
     UpdateTitle();
 }
 
@@ -397,8 +482,7 @@ double TMainForm::SliderFrequency(int32_t Pos) const
 
 QString TMainForm::TrackFrequencyText(int32_t Pos) const
 {
-    const int32_t Power = FracDigits(FrequencyDigits, PosToFreq(Pos));
-    return Fixed(TrackFrequency(Pos), std::max(0, -Power), LocaleDecimalSeparator());
+    return FrequencyText(PosToFreq(Pos), LocaleDecimalSeparator());
 }
 
 void TMainForm::SetFrequencyTicks()
@@ -420,6 +504,7 @@ void TMainForm::TrackFrequencyChange()
 {
     if (Updating || !Engine)
         return;
+    EndSweep();
     Engine->SetFrequency(TrackFrequency(ui->TrackFrequency->Position()));
     {
         const TUpdatingGuard Guard(Updating);
@@ -434,6 +519,7 @@ void TMainForm::EditFrequencyChange()
     if (Updating || !Engine)
         return;
     const auto Typed = ParseFloat(ui->EditFrequency->Text().toStdString(), LocaleDecimalSeparator());
+    EndSweep();
     Engine->SetFrequency(Typed.value_or(Engine->Frequency()));
     {
         const TUpdatingGuard Guard(Updating);
@@ -445,8 +531,8 @@ void TMainForm::EditFrequencyChange()
 
 void TMainForm::EditFrequencyExit()
 {
-    if (!Engine)
-        return;
+    if (!Engine || Sweeping())
+        return;  // while a sweep is chosen, the box shows where it is, or the tone once Power is off
     const TUpdatingGuard Guard(Updating);
     ui->EditFrequency->SetText(General(Engine->Frequency(), LocaleDecimalSeparator()));
 }
@@ -456,6 +542,7 @@ void TMainForm::TonesBoxSelect()
     const int Index = ui->TonesBox->ItemIndex();
     if (Updating || !Engine || Index < 0)
         return;
+    EndSweep();
     Engine->SetFrequency(NoteToFreq(Index));
     {
         const TUpdatingGuard Guard(Updating);
@@ -469,6 +556,7 @@ void TMainForm::ButtonToneClick()
 {
     if (!Engine)
         return;
+    EndSweep();  // the note nearest to where the sweep is
     {
         const TUpdatingGuard Guard(Updating);
         ui->TonesBox->SetItemIndex(FreqToNote(Engine->Frequency()));
@@ -487,9 +575,189 @@ void TMainForm::UpdateTitle()
 {
     QString Title = BaseCaption;
     if (Engine && Engine->Active())
-        Title = StatusTitle(Engine->Frequency(), Engine->CombinedLevel(), BaseCaption, LocaleDecimalSeparator());
+        Title = StatusTitle(ShownFrequency(), Engine->CombinedLevel(), BaseCaption, LocaleDecimalSeparator());
     SetCaption(Title);
     SetApplicationTitle(Caption());
+}
+
+double TMainForm::ShownFrequency() const
+{
+    return Engine->Active() && Sweeping() ? Engine->PlayingFrequency() : Engine->Frequency();
+}
+
+// A followed frequency, in the form a slider move shows.
+void TMainForm::ShowFrequency(double Frequency)
+{
+    const TUpdatingGuard Guard(Updating);
+    ui->TrackFrequency->SetPosition(FreqToPos(Frequency));
+    ui->EditFrequency->SetText(FrequencyText(Frequency, LocaleDecimalSeparator()));
+    ui->TonesBox->SetItemIndex(-1);
+}
+
+void TMainForm::ShowToneFrequency()
+{
+    const TUpdatingGuard Guard(Updating);
+    ui->TrackFrequency->SetPosition(FreqToPos(Engine->Frequency()));
+    ui->EditFrequency->SetText(General(Engine->Frequency(), LocaleDecimalSeparator()));
+}
+
+// ---- signal choice ----
+
+void TMainForm::FillSignalBoxes()
+{
+    FillList(ui->SignalBox, SignalItems);
+    FillList(ui->SweepLawBox, SweepLawItems);
+    FillList(ui->SweepRepeatBox, SweepRepeatItems);
+}
+
+// The controls of a signal's own settings, shown while it is chosen; the tone's are the frequency controls, always
+// there.
+std::vector<QWidget*> TMainForm::SignalGroup(TSignalKind Kind) const
+{
+    switch (Kind) {
+    case TSignalKind::Sweep:
+        return {ui->LabelSweepFrom,    ui->EditSweepFrom,  ui->LabelSweepFromHz, ui->LabelSweepTo,
+                ui->EditSweepTo,       ui->LabelSweepToHz, ui->LabelSweepLength, ui->EditSweepLength,
+                ui->LabelSweepSeconds, ui->LabelSweepLaw,  ui->SweepLawBox,      ui->LabelSweepRepeat,
+                ui->SweepRepeatBox,    ui->LabelSweepPlays};
+    default: return {};
+    }
+}
+
+void TMainForm::ShowSignal()
+{
+    {
+        const TUpdatingGuard Guard(Updating);
+        ui->SignalBox->SetItemIndex(IndexOf(SignalItems, Engine->Signal().Kind));
+    }
+    ShowSweep();
+    ShowSignalGroup();
+}
+
+void TMainForm::ShowSignalGroup()
+{
+    const TSignalKind Chosen = Engine->Signal().Kind;
+    for (const TListItem<TSignalKind>& Item : SignalItems)
+        for (QWidget* Control : SignalGroup(Item.Value))
+            Control->setVisible(Item.Value == Chosen);
+}
+
+// The sweep as the engine holds it, in the general form like every number the window did not just take typed.
+void TMainForm::ShowSweep()
+{
+    const TSweep Sweep = Engine->Signal().Sweep;
+    const char Separator = LocaleDecimalSeparator();
+    const TUpdatingGuard Guard(Updating);
+    ui->EditSweepFrom->SetText(General(Sweep.From, Separator));
+    ui->EditSweepTo->SetText(General(Sweep.To, Separator));
+    ui->EditSweepLength->SetText(General(Sweep.Seconds, Separator));
+    ui->SweepLawBox->SetItemIndex(IndexOf(SweepLawItems, Sweep.Law));
+    ui->SweepRepeatBox->SetItemIndex(IndexOf(SweepRepeatItems, Sweep.Repeat));
+    ui->LabelSweepPlays->SetCaption(SweepPlaysText(SweepLength(Sweep), Separator));
+}
+
+void TMainForm::SignalBoxSelect()
+{
+    const std::optional<TSignalKind> Kind = ChoiceAt(SignalItems, ui->SignalBox->ItemIndex());
+    if (Updating || !Engine || !Kind)
+        return;
+    TSignal Signal = Engine->Signal();
+    Signal.Kind = *Kind;
+    ApplySignal(Signal);
+}
+
+void TMainForm::SweepChoiceSelect()
+{
+    const std::optional<TSweepLaw> Law = ChoiceAt(SweepLawItems, ui->SweepLawBox->ItemIndex());
+    const std::optional<TSweepRepeat> Repeat = ChoiceAt(SweepRepeatItems, ui->SweepRepeatBox->ItemIndex());
+    if (Updating || !Engine || !Law || !Repeat)
+        return;
+    TSignal Signal = Engine->Signal();
+    Signal.Sweep.Law = *Law;
+    Signal.Sweep.Repeat = *Repeat;
+    ApplySignal(Signal);
+}
+
+// Applied at every change of the text, as the frequency is; a text that is no positive number, or the value the
+// sweep has already, changes nothing, so that the sweep starts again only for a new value.
+void TMainForm::EditSweepChange(TEditBox* Sender)
+{
+    if (Updating || !Engine)
+        return;
+    const auto Typed = ParseFloat(Sender->Text().toStdString(), LocaleDecimalSeparator());
+    if (!Typed || !(*Typed > 0))
+        return;
+    TSignal Signal = Engine->Signal();
+    double& Field = Sender == ui->EditSweepFrom ? Signal.Sweep.From
+                    : Sender == ui->EditSweepTo ? Signal.Sweep.To
+                                                : Signal.Sweep.Seconds;
+    if (Field == *Typed)
+        return;
+    Field = *Typed;
+    ApplySignal(Signal);
+}
+
+void TMainForm::EditSweepExit()
+{
+    if (Engine)
+        ShowSweep();
+}
+
+void TMainForm::ApplySignal(const TSignal& Signal)
+{
+    const bool WasSweeping = Sweeping();
+    Engine->SetSignal(Signal);
+    ui->LabelSweepPlays->SetCaption(SweepPlaysText(SweepLength(Engine->Signal().Sweep), LocaleDecimalSeparator()));
+    ShowSignalGroup();
+    UpdateFollowing();
+    if (WasSweeping && !Sweeping())
+        ShowToneFrequency();
+    UpdateTitle();
+}
+
+void TMainForm::EndSweep()
+{
+    if (!Sweeping())
+        return;
+    const bool Playing = Engine->Active();
+    const double Where = Engine->PlayingFrequency();
+    TSignal Signal = Engine->Signal();
+    Signal.Kind = TSignalKind::Tone;
+    Engine->SetSignal(Signal);
+    if (Playing)
+        Engine->SetFrequency(Where);
+    {
+        const TUpdatingGuard Guard(Updating);
+        ui->SignalBox->SetItemIndex(IndexOf(SignalItems, TSignalKind::Tone));
+    }
+    ShowSignalGroup();
+    UpdateFollowing();
+}
+
+bool TMainForm::Sweeping() const { return Engine && Engine->Signal().Kind == TSignalKind::Sweep; }
+
+void TMainForm::UpdateFollowing()
+{
+    if (Engine && Engine->Active() && Sweeping()) {
+        if (!FollowTimer.isActive())
+            FollowTimer.start();
+    } else {
+        FollowTimer.stop();
+    }
+}
+
+// The engine's news from the device thread, read on the window's own: where the sweep is, and whether a sweep played
+// once has ended, which turns Power off as a click on it would.
+void TMainForm::FollowSweep()
+{
+    if (!Engine || !Engine->Active() || !Sweeping())
+        return;
+    if (Engine->SignalEnded()) {
+        PowerButtonClick();
+        return;
+    }
+    ShowFrequency(Engine->PlayingFrequency());
+    UpdateTitle();
 }
 
 // ---- setup dialog ----
@@ -581,11 +849,10 @@ void TMainForm::UpdateFromEngine()
 {
     if (!Engine)
         return;
-    const char Separator = LocaleDecimalSeparator();
+    ShowToneFrequency();
+    ShowSignal();
     {
         const TUpdatingGuard Guard(Updating);
-        ui->TrackFrequency->SetPosition(FreqToPos(Engine->Frequency()));
-        ui->EditFrequency->SetText(General(Engine->Frequency(), Separator));
         ui->TrackPhaseDif->SetPosition(RoundHalfEven(Engine->PhaseDif() * DegreesPerHalfTurn / std::numbers::pi));
         ui->LabelPhaseDif->SetCaption(DegreeText(ui->TrackPhaseDif->Position()));
     }

@@ -6,6 +6,9 @@
 
 #include "Tone.h"
 
+// The values a block of the tone glides to: phase step, amplitudes and channel shifts (Phase is 0).
+TRenderState ToneTargets(const TTone& Tone);
+
 // Writes Frames frames of Tone in its Mode, gliding from State to the tone's values over the block; State is
 // left at the end of the block.
 void RenderSine(const TTone& Tone, void* Memory, uint32_t Frames, TRenderState& State);

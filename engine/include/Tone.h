@@ -11,10 +11,11 @@ struct TValueRange {
     long double Max;
 };
 
-inline constexpr TValueRange FrequencyRange{0.000001L, 100000.0L};  // Hz
-inline constexpr TValueRange LevelRange{-114.0L, 0.0L};             // dB
-inline constexpr TValueRange LatencyRange{0.05L, 0.25L};            // s, one buffer
-inline constexpr TValueRange PreBufferRange{0.5L, 2.0L};            // s, whole ring
+inline constexpr TValueRange FrequencyRange{0.000001L, 100000.0L};   // Hz
+inline constexpr TValueRange LevelRange{-114.0L, 0.0L};              // dB
+inline constexpr TValueRange LatencyRange{0.05L, 0.25L};             // s, one buffer
+inline constexpr TValueRange PreBufferRange{0.5L, 2.0L};             // s, whole ring
+inline constexpr TValueRange SweepSecondsRange{0.001L, 1000000.0L};  // s, one pass of a sweep
 
 // The tone and the mode it is rendered in.
 struct TTone {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "FmtPCM.h"
+#include "Signal.h"
+#include "SignalRender.h"
 #include "SineRender.h"
 #include "Tone.h"
 #include "WaveOut.h"
@@ -24,6 +26,7 @@ struct TWaveBuffer {
     WAVEHDR Header{};
     const WAVEFORMATEX* FormatRef = nullptr;
     TRenderState State{};
+    TSignalPlace Place{};
     TWaveBuffer* Prev = nullptr;
     TWaveBuffer* Next = nullptr;
     TVarnel* Owner = nullptr;
@@ -56,6 +59,21 @@ public:
     double CombinedLevel() const;
     // The tone as it is now, for the renderer: every parameter read once.
     TTone Tone() const;
+
+    // The signal the ring plays. Set while output runs, the next completion renders the queue again, as for any
+    // change: a sweep chosen (again) starts from its beginning, crossing over one buffer from what played; the tone
+    // chosen after a sweep takes over where the sweep is and glides to its frequency over one buffer. Frequencies
+    // are clamped as SetFrequency clamps them, the sweep's seconds to SweepSecondsRange.
+    void SetSignal(const TSignal& Value);
+    TSignal Signal() const;
+    // The tone, the signal and its choice as they are now, for the renderer.
+    TSignalSetup Setup() const;
+    // The frequency heard now, in Hz: for a sweep, where it stood when the device took its latest buffer (updated
+    // on the notification thread, for a display a few times a second); for the tone, Frequency().
+    double PlayingFrequency() const;
+    // A sweep played once has reached its end and the ring plays silence; the owner then turns output off.
+    // Cleared by a start and by SetSignal.
+    bool SignalEnded() const { return FSignalEnded.load(); }
 
     bool Active() const { return FActive.load(std::memory_order_acquire); }
     bool ParamsChanged() const { return FParamsChanged.load(std::memory_order_acquire); }
@@ -103,6 +121,7 @@ private:
     void DropTail();
     void Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header);
     void MarkChanged(bool Heard);
+    void NoteHeard(const TSignalPlace& Heard);
 
     std::atomic<bool> FActive{false};
     std::vector<TWaveBuffer> FBuffers;
@@ -119,6 +138,11 @@ private:
     std::atomic<double> FPhaseOffset{0};
     double FPreBuffer = 0.5;
     std::atomic<bool> FParamsChanged{false};
+    mutable std::mutex SignalLock;  // the window sets the signal while the notification thread renders it
+    TSignal FSignal;
+    uint64_t SignalSerial = 0;
+    std::atomic<double> FPlayingFrequency{0};
+    std::atomic<bool> FSignalEnded{false};
     WAVEFORMATEX FWaveFormat{};
     HWAVEOUT FWaveOut = nullptr;
     std::vector<std::unique_ptr<char[]>> BufferMemory;  // one block per record of FBuffers while running

@@ -58,9 +58,9 @@ void ExpectReads(QWidget& Window, const TControlCase& Case)
 // A stereo device and settings that give each control a value of its own: 1 kHz, levels apart, 45° apart.
 class MainAccessibilityTest : public MainFormFixture {
 protected:
-    void OpenSet()
+    void OpenSet(const std::string& More = "")
     {
-        WriteIni("[Settings]\nfreq=1000\nlevel0=-12\nlevel1=-20.5\npha_d=0.785398163397448\n");
+        WriteIni("[Settings]\nfreq=1000\nlevel0=-12\nlevel1=-20.5\npha_d=0.785398163397448\n" + More);
         UseDevices({StereoDevice()});
         Open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -98,6 +98,26 @@ INSTANTIATE_TEST_SUITE_P(
         TControlCase{"TrackPhaseDif", "Phase difference", QAccessible::Slider, "45°", "LabelDescPhaseDif"},
         TControlCase{"ButtonSetup", "Setup", QAccessible::Button, "", ""},
         TControlCase{"SineImage", "Phase offset", QAccessible::Slider, "0°", ""}),
+    CaseName);
+
+// The signal list and the sweep's controls, shown with a sweep whose every setting differs from its default.
+class SweepControlTest : public MainAccessibilityTest, public testing::WithParamInterface<TControlCase> {};
+
+TEST_P(SweepControlTest, ReadsItsNameRoleAndValueInTheUnitsShown)
+{
+    OpenSet("signal=sweep\n[Sweep]\nfrom=50\nto=5000\nlength=2.5\nlaw=linear\nrepeat=updown\n");
+    ExpectReads(*Form, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, SweepControlTest,
+    testing::Values(
+        TControlCase{"SignalBox", "Sweep", QAccessible::ComboBox, "Sweep", "LabelSignal"},
+        TControlCase{"EditSweepFrom", "Sweep start in Hz", QAccessible::EditableText, "50", "LabelSweepFrom"},
+        TControlCase{"EditSweepTo", "Sweep end in Hz", QAccessible::EditableText, "5000", "LabelSweepTo"},
+        TControlCase{"EditSweepLength", "Sweep length in s", QAccessible::EditableText, "2.5", "LabelSweepLength"},
+        TControlCase{"SweepLawBox", "Linear", QAccessible::ComboBox, "Linear", "LabelSweepLaw"},
+        TControlCase{"SweepRepeatBox", "Up and down", QAccessible::ComboBox, "Up and down", "LabelSweepRepeat"}),
     CaseName);
 
 struct TRangeCase {
@@ -168,16 +188,17 @@ struct TOffsetKey {
 
 class PhaseOffsetKeyTest : public MainAccessibilityTest {
 protected:
-    // Device list and Setup are locked while the tone plays: Random is the last control before the picture then.
-    void OpenRunningWithFocusOnRandom()
+    // Device list and Setup are locked while the tone plays, and the sweep's controls are hidden with the tone: the
+    // signal list is the last control before the picture then.
+    void OpenRunningWithFocusOnTheSignalList()
     {
         OpenSet();
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
         Power();
         ASSERT_TRUE(Engine().Active());
-        Button("ButtonRandom")->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), Button("ButtonRandom"));
+        Combo("SignalBox")->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), Combo("SignalBox"));
     }
 
     TPaintBox* Picture() const { return Find<TPaintBox>("SineImage"); }
@@ -189,7 +210,7 @@ protected:
 
 TEST_F(PhaseOffsetKeyTest, TabReachesThePictureAndKeysMoveTheOffsetWithItsLabels)
 {
-    OpenRunningWithFocusOnRandom();
+    OpenRunningWithFocusOnTheSignalList();
     ASSERT_FALSE(LabelsShown());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), Picture());
@@ -216,7 +237,7 @@ TEST_F(PhaseOffsetKeyTest, TabReachesThePictureAndKeysMoveTheOffsetWithItsLabels
 
 TEST_F(PhaseOffsetKeyTest, WhileStoppedKeysShowTheOffsetAndMoveNothing)
 {
-    OpenRunningWithFocusOnRandom();
+    OpenRunningWithFocusOnTheSignalList();
     Power();
     ASSERT_FALSE(Engine().Active());
     Picture()->setFocus(Qt::TabFocusReason);
@@ -228,7 +249,7 @@ TEST_F(PhaseOffsetKeyTest, WhileStoppedKeysShowTheOffsetAndMoveNothing)
 
 TEST_F(PhaseOffsetKeyTest, AssistiveTechnologySetsTheOffsetInDegrees)
 {
-    OpenRunningWithFocusOnRandom();
+    OpenRunningWithFocusOnTheSignalList();
     Control("SineImage")->valueInterface()->setCurrentValue(30.0);
     EXPECT_NEAR(Engine().PhaseOffset(), std::numbers::pi / 6, OffsetTolerance);
     EXPECT_EQ(Control("SineImage")->text(QAccessible::Value), "30°");

@@ -391,7 +391,7 @@ TEST_F(SetupTest, DialogOpensCentredOverTheMainWindowWhereverItIs)
     Form->MoveTo(300, 200);
     Setup([&](TSetupForm& Shown) {
         ExpectCentred(Shown);
-        EXPECT_EQ(Shown.Top(), 200 + (240 - 113) / 2);
+        EXPECT_EQ(Shown.Top(), 200 + (312 - 113) / 2);
         CloseBox(Shown);
     });
 }

@@ -9,8 +9,8 @@ namespace {
 
 // The offscreen screen: 800 x 800 at 96 pixels per inch, where the design font measures 13 pixels.
 constexpr TWorkArea OffscreenArea{0, 0, 800, 800};
-// The offscreen platform frames every window with 2 pixels on each side: the 646 x 240 client is 650 x 244 outside.
-constexpr QSize OffscreenOuter{650, 244};
+// The offscreen platform frames every window with 2 pixels on each side: the 646 x 312 client is 650 x 316 outside.
+constexpr QSize OffscreenOuter{650, 316};
 
 TEST(WorkAreaTest, OffscreenScreenIsTheOneTheseTestsAssume)
 {
@@ -77,8 +77,8 @@ TEST_F(StartTest, WithoutSettingsFileOpensCentredWithDefaultsAndCloseWritesAFres
 {
     const int32_t TicksBefore = TickCount();
     Open();
-    EXPECT_EQ(Form->Left(), 75);  // the frame, 650 x 244 offscreen, centred
-    EXPECT_EQ(Form->Top(), 278);
+    EXPECT_EQ(Form->Left(), 75);  // the frame, 650 x 316 offscreen, centred
+    EXPECT_EQ(Form->Top(), 242);
     EXPECT_LE(static_cast<uint32_t>(Form->CurrentBkCode() - TicksBefore), 10000u);  // taken from the tick count
     EXPECT_FALSE(Linked()->Checked());
     EXPECT_EQ(Edit("EditFrequency")->Text(), "1000");
@@ -92,8 +92,9 @@ TEST_F(StartTest, WithoutSettingsFileOpensCentredWithDefaultsAndCloseWritesAFres
     const int32_t BkCode = Form->CurrentBkCode();
     EXPECT_TRUE(Form->close());
     EXPECT_EQ(Form->CurrentEngine(), nullptr);
-    EXPECT_EQ(ReadIni(), "[Visual]\nx=75\ny=278\nbk_code=" + std::to_string(BkCode)
-                             + "\n\n[Settings]\ndevice=\nfreq=1000\nlevel0=-12\nlevel1=-12\npha_d=0\n"
+    EXPECT_EQ(ReadIni(), "[Visual]\nx=75\ny=242\nbk_code=" + std::to_string(BkCode)
+                             + "\n\n[Settings]\ndevice=\nfreq=1000\nlevel0=-12\nlevel1=-12\npha_d=0\nsignal=tone\n"
+                               "\n[Sweep]\nfrom=20\nto=20000\nlength=10\nlaw=log\nrepeat=once\n"
                                "\n[Setup]\nmodes=24/96; 16/48; 16/44.1; 16/48 m\nlatency=50\npre-buffer=500\n");
 }
 
@@ -133,7 +134,7 @@ TEST_F(StartTest, StoredValuesAreAppliedThroughTheEngineClamps)
              "[Setup]\nlatency=100\npre-buffer=5000\nmodes=16/44.1 m\n");
     Open();
     EXPECT_EQ(Form->Left(), 75);        // not a number: centred
-    EXPECT_EQ(Form->Top(), 800 - 244);  // pulled into the work area, frame and all
+    EXPECT_EQ(Form->Top(), 800 - 316);  // pulled into the work area, frame and all
     EXPECT_FALSE(Linked()->Checked());
     EXPECT_EQ(Engine().Frequency(), 100000);
     EXPECT_EQ(Engine().Level0(), -6);
@@ -209,12 +210,12 @@ struct TPlacementCase {
 };
 
 const TPlacementCase PlacementCases[] = {
-    {"NoStoredPositionCentresTheFrame", "", {(800 - 650) / 2, (800 - 244) / 2}},
+    {"NoStoredPositionCentresTheFrame", "", {(800 - 650) / 2, (800 - 316) / 2}},
     {"StoredPositionInsideIsKept", "[Visual]\nx=100\ny=200\n", {100, 200}},
-    {"BottomRightCornerKeepsTheWholeFrameInside", "[Visual]\nx=99999\ny=99999\n", {800 - 650, 800 - 244}},
-    {"JustTooLowByTheFrame", "[Visual]\nx=10\ny=559\n", {10, 800 - 244}},
+    {"BottomRightCornerKeepsTheWholeFrameInside", "[Visual]\nx=99999\ny=99999\n", {800 - 650, 800 - 316}},
+    {"JustTooLowByTheFrame", "[Visual]\nx=10\ny=487\n", {10, 800 - 316}},
     {"AboveAndLeftOfTheArea", "[Visual]\nx=-50\ny=-9\n", {0, 0}},
-    {"OnlyXStored", "[Visual]\nx=10\n", {10, (800 - 244) / 2}},
+    {"OnlyXStored", "[Visual]\nx=10\n", {10, (800 - 316) / 2}},
 };
 
 class PlacementTest : public MainFormFixture, public testing::WithParamInterface<TPlacementCase> {};
@@ -254,19 +255,34 @@ TEST_F(LayoutTest, ControlsSitWhereTheFormPutsThem)
 {
     // At the design text height of 13 pixels no scaling applies.
     const TPlacedControl Controls[] = {
-        {"DevicesBox", {16, 23, 225, 21}},     {"PowerButton", {256, 11, 89, 55}},
-        {"TrackFrequency", {8, 146, 529, 35}}, {"EditFrequency", {80, 202, 129, 21}},
-        {"EditLevel0", {392, 13, 57, 21}},     {"TrackLevel0", {544, 8, 33, 229}},
-        {"TonesBox", {349, 202, 65, 21}},      {"TrackPhaseDif", {105, 93, 201, 41}},
-        {"TrackLevel1", {600, 8, 33, 229}},    {"EditLevel1", {458, 13, 57, 21}},
-        {"ButtonTone", {256, 202, 41, 21}},    {"ButtonRandom", {440, 202, 73, 21}},
-        {"ButtonSetup", {152, 48, 67, 17}},    {"CheckBoxLinked", {424, 46, 73, 17}},
-        {"SineImage", {374, 82, 91, 49}},      {"Bevel1", {360, 82, 9, 50}},
-        {"Bevel2", {520, 82, 9, 50}},          {"Label1", {21, 180, 43, 13}},
+        {"DevicesBox", {16, 23, 225, 21}},
+        {"PowerButton", {256, 11, 89, 55}},
+        {"TrackFrequency", {8, 146, 529, 35}},
+        {"EditFrequency", {80, 202, 129, 21}},
+        {"EditLevel0", {392, 13, 57, 21}},
+        {"TrackLevel0", {544, 8, 33, 229}},
+        {"TonesBox", {349, 202, 65, 21}},
+        {"TrackPhaseDif", {105, 93, 201, 41}},
+        {"TrackLevel1", {600, 8, 33, 229}},
+        {"EditLevel1", {458, 13, 57, 21}},
+        {"ButtonTone", {256, 202, 41, 21}},
+        {"ButtonRandom", {440, 202, 73, 21}},
+        {"ButtonSetup", {152, 48, 67, 17}},
+        {"CheckBoxLinked", {424, 46, 73, 17}},
+        {"SineImage", {374, 82, 91, 49}},
+        {"Bevel1", {360, 82, 9, 50}},
+        {"Bevel2", {520, 82, 9, 50}},
+        {"Label1", {21, 180, 43, 13}},
         {"Label10", {473, 180, 43, 13}},
+        {"SignalBox", {80, 246, 129, 21}},
+        {"EditSweepFrom", {264, 246, 65, 21}},
+        {"EditSweepTo", {380, 246, 65, 21}},
+        {"EditSweepLength", {518, 246, 41, 21}},
+        {"SweepLawBox", {264, 274, 105, 21}},
+        {"SweepRepeatBox", {416, 274, 105, 21}},
     };
     Open();
-    EXPECT_EQ(Form->size(), QSize(646, 240));
+    EXPECT_EQ(Form->size(), QSize(646, 312));
     for (const TPlacedControl& Control : Controls)
         EXPECT_EQ(Find<QWidget>(Control.Name)->geometry(), Control.Rect) << Control.Name;
 }
@@ -288,14 +304,16 @@ TEST_F(LayoutTest, PhaseOffsetLabelsStartHidden)
     EXPECT_TRUE(Label("LabelFrequency")->Transparent());
 }
 
-// The designed order, then the phase-offset picture, the keyboard's way to the offset.
+// The designed order with the signal and the sweep after the frequency row, then the phase-offset picture, the
+// keyboard's way to the offset.
 TEST_F(LayoutTest, TabOrderRunsFromPowerToSetupThenThePicture)
 {
     Open();
-    const std::vector<std::string> Expected{"PowerButton",    "TrackFrequency", "TrackLevel0", "TrackLevel1",
-                                            "TrackPhaseDif",  "EditFrequency",  "EditLevel0",  "EditLevel1",
-                                            "CheckBoxLinked", "TonesBox",       "ButtonTone",  "ButtonRandom",
-                                            "DevicesBox",     "ButtonSetup",    "SineImage"};
+    const std::vector<std::string> Expected{
+        "PowerButton", "TrackFrequency", "TrackLevel0",    "TrackLevel1",     "TrackPhaseDif", "EditFrequency",
+        "EditLevel0",  "EditLevel1",     "CheckBoxLinked", "TonesBox",        "ButtonTone",    "ButtonRandom",
+        "SignalBox",   "EditSweepFrom",  "EditSweepTo",    "EditSweepLength", "SweepLawBox",   "SweepRepeatBox",
+        "DevicesBox",  "ButtonSetup",    "SineImage"};
     std::vector<std::string> Chain;
     for (QWidget* W = Form->nextInFocusChain(); W != Form.get(); W = W->nextInFocusChain())
         if (W->focusPolicy() & Qt::TabFocus)

@@ -11,9 +11,11 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 #include "ArtPainter.h"
 #include "FmtPCM.h"
+#include "Signal.h"
 #include "Toolkit.h"
 
 class TProfileFile;
@@ -51,6 +53,12 @@ int ClampedStart(int Start, int Lo, int Hi, int Size);
 
 // The status title while output runs: "440.0 Hz, -12.0 dB - Varnel". Frequency in Hz, level in dB.
 QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, char Separator);
+
+// A frequency in five significant digits, in the fixed form: what a slider move and a followed sweep show. Hz.
+QString FrequencyText(double Frequency, char Separator);
+
+// The length a sweep plays, in four significant digits: "Plays 9.987 s". Seconds.
+QString SweepPlaysText(double Seconds, char Separator);
 
 // The mode label: "16-bit, 44.1 kHz, stereo".
 QString ModeText(const TPCMFormat& Mode, char Separator);
@@ -92,6 +100,7 @@ private:
     void SaveSettings();
     void SaveTone(TProfileFile& Ini) const;
     void SaveSetup(TProfileFile& Ini) const;
+    void LoadSignal(const TProfileFile& Ini);
 
     // Devices and power.
     void FillDevicesBox(const std::string& Wanted);
@@ -118,6 +127,28 @@ private:
     void ButtonToneClick();
     void ButtonRandomClick();
     void UpdateTitle();
+    // The frequency the controls and the title show: the tone's, or where the sweep is while one plays.
+    double ShownFrequency() const;
+    void ShowFrequency(double Frequency);
+    void ShowToneFrequency();
+
+    // Signal choice and each signal's own group of controls.
+    void FillSignalBoxes();
+    std::vector<QWidget*> SignalGroup(TSignalKind Kind) const;
+    void ShowSignal();
+    void ShowSignalGroup();
+    void ShowSweep();
+    void SignalBoxSelect();
+    void SweepChoiceSelect();
+    void EditSweepChange(TEditBox* Sender);
+    void EditSweepExit();
+    void ApplySignal(const TSignal& Signal);
+    // A frequency control was touched: a sweep gives way to the tone, which goes on from where the sweep is.
+    void EndSweep();
+    // While a sweep plays, the frequency controls and the title follow it; a sweep played once turns Power off.
+    void UpdateFollowing();
+    void FollowSweep();
+    bool Sweeping() const;
 
     // Setup dialog.
     void ButtonSetupClick();
@@ -186,4 +217,5 @@ private:
     TBackdropKey BackdropKey;
     int32_t BkCode = 0;
     bool ThemesOn = false;  // refreshed when the system colours change
+    QTimer FollowTimer;     // runs while a sweep plays
 };
