@@ -11,14 +11,11 @@ using std::chrono::steady_clock;
 
 // The device buffer is at most one engine buffer (50 ms at the shortest latency), so that a re-rendered buffer
 // is heard from the next engine buffer on, plus what a sound server holds beyond it. Each period costs a
-// wake-up of the worker (avail_min is one period), and through a sound-server plugin more. Measured through
-// `default` into PulseAudio, 48 kHz 16-bit stereo (bench_alsa): a 50 ms buffer in 16.7 ms periods costs about
-// three wake-ups a period in all (the plugin's thread takes the server's request, the worker writes, the
-// plugin's thread sends), 182 a second and 1.1 % of a core; 33 ms periods in a 100 ms buffer would cost 113 and
-// 0.51 %, 50 ms periods in 150 ms 61 and 0.45 %, each heard that much later. So as few periods as the PCM takes
-// in the 50 ms: a card (`hw`, `plughw`) needs two to play safely (25 ms each: while one plays the other is
-// refilled, 40 wake-ups a second); a plugin PCM may take one (ALSA's null: one 50 ms period, 20 a second),
-// and the pulse plugin takes no fewer than three.
+// wake-up of the worker (avail_min is one period), and through a sound-server plugin about three (the plugin's
+// thread takes the server's request, the worker writes, the plugin's thread sends); longer buffers would wake less
+// but be heard that much later (docs/PERFORMANCE.md has the figures). So as few periods as the PCM takes in the
+// 50 ms: a card (`hw`, `plughw`) needs two to play safely (25 ms each: while one plays the other is refilled); a
+// plugin PCM may take one (ALSA's null: one 50 ms period), and the pulse plugin takes no fewer than three.
 constexpr unsigned BufferMicroseconds = 50000;
 constexpr unsigned CardPeriods = 2;
 constexpr unsigned PluginPeriods = 1;

@@ -15,18 +15,11 @@ namespace PulseBuffer {
 // At most 50 ms, the shortest engine buffer, so that a re-rendered buffer is heard from the next engine buffer on,
 // whatever the latency.
 constexpr std::chrono::microseconds Target{50000};
-// The output takes data once per lead, and each take is one request, one wake-up of the loop thread. Measured with
-// bench_pulse at 48 kHz 16-bit stereo on a private server's float null sink, 10 s windows: this choice costs 0.34 %
-// of a core and 41 wake-ups a second (40 to 63 from one start to the next, as the server's notes of played memory
-// fall in a request's wake-up or beside it), the server 159; a level step reaches the monitor 130 ms later on
-// average (longest 156), through ALSA's `default` 137 (159). Counting the lead inside the 50 ms instead
-// (PA_STREAM_ADJUST_LATENCY; a lead of 12.5 ms) cost 80 wake-ups a second here and 320 in the server, for a step
-// heard 113 ms later; with a 25 ms request as well the server's output ran at its shortest latency, 1950 wake-ups
-// a second and a fifth of a core in the server. A quarter also bounds the wake-ups on an output that takes small
-// pieces often. Later, with a bare stream of the same buffer beside it (bench_pulse_floor): 0.31 to 0.38 % and 40
-// a second, 1.07 to 1.18 of the bare stream's CPU over four runs (medians of five turns); what is left is the
-// protocol's. A longer lead would wake less but be heard later: 30 ms (a 10 ms request) made a step 137 to 140 ms
-// late, no sooner than through ALSA's `default` (135 to 138) in the same runs.
+// The output takes data once per lead, and each take is one request, one wake-up of the loop thread. A quarter of
+// the target leaves a 25 ms lead: counting the lead inside the 50 ms instead woke the client twice and the server
+// twice as often for a step heard only a little sooner, and a shorter request as well ran the server's output at its
+// shortest latency; a longer lead would wake less but be heard no sooner than through ALSA's `default`. A quarter
+// also bounds the wake-ups on an output that takes small pieces often. docs/PERFORMANCE.md has the figures.
 constexpr std::chrono::microseconds MinimumRequest = Target / 4;
 constexpr std::chrono::microseconds OutputLead = Target - 2 * MinimumRequest;
 }  // namespace PulseBuffer

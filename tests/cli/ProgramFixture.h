@@ -19,6 +19,7 @@ protected:
                      const std::string& Starter = "") const
     {
         Options.Environment.push_back("ALSA_CONFIG_PATH=" CLI_ALSA_CONFIG);
+        Options.Environment.push_back("VARNEL_AUDIO=alsa");  // the test's PCMs, never a sound server of the desktop
         return RunChild(Starter.empty() ? Program.string() : Starter, Args, Options);
     }
 

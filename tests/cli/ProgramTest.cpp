@@ -373,7 +373,7 @@ TEST_P(StartLine, ExitStatusAndOneLineBeforeAnyWindow)
 {
     std::vector<std::string> Args{"-s", "KILL", "60", Program.string()};
     Args.insert(Args.end(), GetParam().Args.begin(), GetParam().Args.end());
-    TChildOptions Options{{"ALSA_CONFIG_PATH=" CLI_ALSA_CONFIG}};
+    TChildOptions Options{{"ALSA_CONFIG_PATH=" CLI_ALSA_CONFIG, "VARNEL_AUDIO=alsa"}};
     if (GetParam().Display)
         Options.Environment.push_back("QT_QPA_PLATFORM=offscreen");
     const TChildResult Result = RunChild("/usr/bin/timeout", Args, Options);
@@ -532,6 +532,7 @@ TEST_F(ProgramTest, PlayGlidesOutOnSigterm)
     Args.insert(Args.end(), More.begin(), More.end() - 2);  // no --duration
     TChildOptions Options;
     Options.Environment.push_back("ALSA_CONFIG_PATH=" CLI_ALSA_CONFIG);
+    Options.Environment.push_back("VARNEL_AUDIO=alsa");
     Options.Environment.push_back("VARNEL_TEST_CAPTURE=" + Capture.string());
     TChildProcess Player(Program.string(), Args, Options);
     TVarnel Engine;

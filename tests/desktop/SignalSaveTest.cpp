@@ -1,6 +1,7 @@
 // The program as a child process: SIGTERM, SIGINT and SIGHUP close its window as a close request does, which saves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -22,6 +23,14 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether Variables sets the name of Entry (NAME=VALUE) already.
+bool IsSetHere(std::string_view Entry, const std::vector<std::string>& Variables)
+{
+    const std::string_view Name = Entry.substr(0, Entry.find('=') + 1);
+    return std::any_of(Variables.begin(), Variables.end(),
+                       [&](const std::string& Own) { return std::string_view(Own).substr(0, Name.size()) == Name; });
+}
 using namespace std::chrono_literals;
 
 constexpr auto StartDeadline = 20s;
@@ -55,9 +64,11 @@ protected:
 
     void Start()
     {
-        std::vector<std::string> Variables{"QT_QPA_PLATFORM=offscreen", "ALSA_CONFIG_PATH=" VARNEL_ALSA_CONF};
+        // The test's ALSA PCMs alone: the window never lists or plays on a sound server of the desktop.
+        std::vector<std::string> Variables{"QT_QPA_PLATFORM=offscreen", "ALSA_CONFIG_PATH=" VARNEL_ALSA_CONF,
+                                           "VARNEL_AUDIO=alsa"};
         for (char** Variable = environ; *Variable; ++Variable)
-            if (std::string_view(*Variable).rfind("QT_QPA_PLATFORM=", 0) != 0)
+            if (!IsSetHere(*Variable, Variables))
                 Variables.emplace_back(*Variable);
         std::vector<char*> Environment;
         for (std::string& Variable : Variables)

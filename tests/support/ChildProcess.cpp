@@ -26,20 +26,22 @@ bool IsDisplayVariable(std::string_view Entry)
     return false;
 }
 
-// The variable's name with its '=': "HOME=".
+// "NAME=" of a NAME=VALUE entry.
 std::string_view NameOf(std::string_view Entry) { return Entry.substr(0, Entry.find('=') + 1); }
 
-// This process's environment less the display variables; Extra adds to it and replaces what it names (the C library
-// reads the first of two entries of one name).
+bool IsNamedIn(std::string_view Entry, const std::vector<std::string>& Extra)
+{
+    return std::any_of(Extra.begin(), Extra.end(),
+                       [&](const std::string& Own) { return NameOf(Own) == NameOf(Entry); });
+}
+
+// The test's own NAME=VALUE wins over an inherited one of the same name: a PULSE_SERVER or VARNEL_AUDIO in the
+// developer's shell never reaches a child that the test points elsewhere.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& Extra)
 {
-    const auto Replaced = [&Extra](std::string_view Entry) {
-        return std::any_of(Extra.begin(), Extra.end(),
-                           [Entry](const std::string& Added) { return NameOf(Added) == NameOf(Entry); });
-    };
     std::vector<std::string> Entries;
     for (char** Entry = environ; *Entry; ++Entry)
-        if (!IsDisplayVariable(*Entry) && !Replaced(*Entry))
+        if (!IsDisplayVariable(*Entry) && !IsNamedIn(*Entry, Extra))
             Entries.emplace_back(*Entry);
     Entries.insert(Entries.end(), Extra.begin(), Extra.end());
     return Entries;

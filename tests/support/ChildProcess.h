@@ -13,7 +13,7 @@ struct TChildResult {
 };
 
 struct TChildOptions {
-    std::vector<std::string> Environment;  // NAME=VALUE added to this process's, less the display variables
+    std::vector<std::string> Environment;  // NAME=VALUE over this process's, less the display variables
     long FileSizeLimit = -1;               // bytes a file it writes may reach; -1: no limit
 };
 

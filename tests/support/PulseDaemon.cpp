@@ -75,8 +75,14 @@ bool TPulseDaemon::Answers() const { return Connects(Socket); }
 std::vector<std::string> TPulseDaemon::Environment() const
 {
     const std::string Home = Dir.Path().string();
-    return {"HOME=" + Home, "XDG_RUNTIME_DIR=" + Home + "/runtime", "PULSE_RUNTIME_PATH=" + Home + "/runtime",
-            "XDG_CONFIG_HOME=" + Home + "/config", "PULSE_STATE_PATH=" + Home + "/state"};
+    // No session bus: on a desktop the daemon would claim the user's server's name there and quit when it is taken
+    // (by that server, or by a sibling test's daemon under ctest -j).
+    return {"HOME=" + Home,
+            "XDG_RUNTIME_DIR=" + Home + "/runtime",
+            "PULSE_RUNTIME_PATH=" + Home + "/runtime",
+            "XDG_CONFIG_HOME=" + Home + "/config",
+            "PULSE_STATE_PATH=" + Home + "/state",
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + Home + "/no-session-bus"};
 }
 
 TChildResult TPulseDaemon::Pacmd(const std::vector<std::string>& Args) const
@@ -86,7 +92,9 @@ TChildResult TPulseDaemon::Pacmd(const std::vector<std::string>& Args) const
 
 TChildResult TPulseDaemon::Pactl(const std::vector<std::string>& Args) const
 {
-    return RunChild("/usr/bin/pactl", Args, {ClientEnvironment()});
+    std::vector<std::string> Told{"--server=" + FServer};  // never the user's server, whatever the shell says
+    Told.insert(Told.end(), Args.begin(), Args.end());
+    return RunChild("/usr/bin/pactl", Told, {ClientEnvironment()});
 }
 
 int TPulseDaemon::LoadNullSink(const TNullSink& Sink) const
@@ -122,7 +130,7 @@ TMonitorRecording::TMonitorRecording(const std::string& Server, const TNullSink&
                                      int LatencyMsec)
     : File(std::move(File)),
       Recorder("/usr/bin/parec",
-               {"--raw", "--device=" + Sink.Name + ".monitor", "--format=" + Sink.Format,
+               {"--server=" + Daemon.Server(), "--raw", "--device=" + Sink.Name + ".monitor", "--format=" + Sink.Format,
                 "--rate=" + std::to_string(Sink.Rate), "--channels=" + std::to_string(Sink.Channels),
                 "--latency-msec=" + std::to_string(LatencyMsec), this->File.string()},
                {{"PULSE_SERVER=" + Server}})
