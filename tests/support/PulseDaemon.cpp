@@ -130,7 +130,7 @@ TMonitorRecording::TMonitorRecording(const std::string& Server, const TNullSink&
                                      int LatencyMsec)
     : File(std::move(File)),
       Recorder("/usr/bin/parec",
-               {"--server=" + Daemon.Server(), "--raw", "--device=" + Sink.Name + ".monitor", "--format=" + Sink.Format,
+               {"--server=" + Server, "--raw", "--device=" + Sink.Name + ".monitor", "--format=" + Sink.Format,
                 "--rate=" + std::to_string(Sink.Rate), "--channels=" + std::to_string(Sink.Channels),
                 "--latency-msec=" + std::to_string(LatencyMsec), this->File.string()},
                {{"PULSE_SERVER=" + Server}})
