@@ -76,7 +76,7 @@ TEST_F(SimDeviceFault, RefusedWriteDropsOneBufferAndTheStopStillReleasesIt)
 }
 
 // The device goes away while playing and says so: the window stops output as Power off does and says why, and
-// nothing spins. Power cannot start it while it is away, and starts it again once it is back.
+// nothing spins. Power cannot start it while it is away, and says so; it starts it again once it is back.
 TEST_F(SimDeviceFault, DeviceLostWhilePlayingStopsOutputAndSaysWhy)
 {
     PowerOn();
@@ -89,7 +89,7 @@ TEST_F(SimDeviceFault, DeviceLostWhilePlayingStopsOutputAndSaysWhy)
 
     Power();
     ExpectWindowShows(false);
-    EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Stopped: device lost.");
+    EXPECT_EQ(Label("LabelPCMParams")->Caption(), "Device did not open.");
     Driver->FailOpen(false);
     PowerOn();
     ExpectWindowShows(true);
