@@ -5,6 +5,11 @@
 // A layer's spectrum is flat up to Rate / 2^(k+1) and falls beyond it, so the sum falls at 3.01 dB per octave over
 // the layers' range; the six fastest layers carry gains fitted by least squares so that the line holds within
 // ±0.2 dB up to 0.42 × Rate. Every layer is bounded, so the sum is too: its peak is known exactly (NoisePeak).
+//
+// Every layer steps at the multiples of its 2^k frames, so the sum of layers k and up is straight between multiples
+// of 2^k. It is built from the slowest layer down: at each step of layer k, layer k's value plus the sum above it,
+// which there is a value of the level above or the midpoint of two. That takes about two random values a frame, each
+// 64-bit word giving two of them, instead of one value and one pass over the frames for each layer.
 #include "Noise.h"
 
 #include <algorithm>
@@ -35,9 +40,6 @@ double LayerMeanSquare(int Layer)
     const double M = std::ldexp(1.0, Layer);
     return 1 / M + (M - 1) * (2 * M - 1) / (3 * M * M);
 }
-
-// Where layer k's steps fall: staggered by the golden ratio of its step so that no two layers step together often.
-uint64_t LayerOffset(int Layer) { return static_cast<uint64_t>(std::ldexp(0.6180339887498949, Layer)); }
 
 struct TPinkScale {
     double Norm;  // the factor that gives the sum a mean square of a unit sine's
@@ -73,41 +75,93 @@ void WhiteValues(const TNoise& Noise, int Channel, uint64_t First, uint32_t Fram
         Out[I] = WhiteScale * UniformOf(StreamValue(Key, First + I));
 }
 
-// Adds layer Layer × Gain to Out, one straight piece between two random values at a time; each value is drawn
-// once, as the end of one piece and the start of the next. Layer 0 takes a value every frame.
-void AddLayer(uint64_t Key, int Layer, double Gain, uint64_t First, uint32_t Frames, double* Out)
+constexpr uint32_t PinkChunkFrames = 2048;                    // frames built at a time, their levels kept in the cache
+constexpr uint32_t LevelValuesMax = PinkChunkFrames / 2 + 2;  // the most steps of layer 1 and up that a chunk needs
+
+// A 32-bit half of a random word as a uniform value of (-1, 1), symmetric about zero.
+inline double UniformOfHalf(uint32_t Half)
 {
-    if (Layer == 0) {
-        for (uint32_t I = 0; I < Frames; ++I)
-            Out[I] += Gain * UniformOf(StreamValue(Key, First + I));
-        return;
+    constexpr double Step = 1.0 / 2147483648.0;  // 2^-31
+    return (static_cast<double>(static_cast<int32_t>(Half ^ 0x80000000u)) + 0.5) * Step;
+}
+
+// Gain × the uniform values Index First to First + Count - 1 of stream Key: value 2m is the low half of the stream's
+// word m, value 2m + 1 its high half.
+void Uniforms(uint64_t Key, double Gain, uint64_t First, uint32_t Count, double* Out)
+{
+    uint64_t Word = First >> 1;
+    uint32_t I = 0;
+    if (Count > 0 && (First & 1)) {
+        Out[I++] = Gain * UniformOfHalf(static_cast<uint32_t>(StreamValue(Key, Word++) >> 32));
     }
-    const uint64_t Step = uint64_t{1} << Layer;
-    const double PerFrame = 1.0 / static_cast<double>(Step);
-    const uint64_t Start = First + LayerOffset(Layer);
-    uint64_t Index = Start >> Layer;
-    double From = UniformOf(StreamValue(Key, Index));
-    for (uint32_t I = 0; I < Frames; ++Index) {
-        // Below 2^17: as 32-bit integers, the positions convert to doubles several at a time.
-        const auto Position = static_cast<int32_t>((Start + I) & (Step - 1));
-        const double To = UniformOf(StreamValue(Key, Index + 1));
-        const double Slope = (To - From) * PerFrame;
-        const auto Piece = static_cast<int32_t>(std::min<uint64_t>(Frames - I, Step - Position));
-        double* const Piece0 = Out + I;
-        for (int32_t J = 0; J < Piece; ++J)
-            Piece0[J] += Gain * (From + Slope * static_cast<double>(Position + J));
-        I += Piece;
-        From = To;
+    for (; I + 1 < Count; I += 2, ++Word) {
+        const uint64_t Bits = StreamValue(Key, Word);
+        Out[I] = Gain * UniformOfHalf(static_cast<uint32_t>(Bits));
+        Out[I + 1] = Gain * UniformOfHalf(static_cast<uint32_t>(Bits >> 32));
     }
+    if (I < Count)
+        Out[I] = Gain * UniformOfHalf(static_cast<uint32_t>(StreamValue(Key, Word)));
+}
+
+// Adds the level above, given at its steps UpperFirst on (Upper), at the points First to First + Count - 1 of the
+// level below, whose steps are half as long: an even point is a step of the level above, an odd one the midpoint of
+// two.
+void AddUpper(const double* Upper, uint64_t UpperFirst, uint64_t First, uint32_t Count, double* Out)
+{
+    const double* Above = Upper + ((First >> 1) - UpperFirst);
+    uint32_t I = 0;
+    if (Count > 0 && (First & 1)) {
+        Out[I++] += 0.5 * (Above[0] + Above[1]);
+        ++Above;
+    }
+    for (; I + 1 < Count; I += 2, ++Above) {
+        Out[I] += Above[0];
+        Out[I + 1] += 0.5 * (Above[0] + Above[1]);
+    }
+    if (I < Count)
+        Out[I] += Above[0];
+}
+
+struct TPinkLayers {
+    int Count;
+    std::array<uint64_t, MaxPinkLayers> Keys;
+    std::array<double, MaxPinkLayers> Gains;  // with the norm
+};
+
+// Frames First to First + Frames - 1 (at most PinkChunkFrames), slowest layer first.
+void PinkChunk(const TPinkLayers& Layers, uint64_t First, uint32_t Frames, double* Out)
+{
+    // The steps of each level that the chunk needs: those of the level below and one past them.
+    std::array<uint64_t, MaxPinkLayers> From{First};
+    std::array<uint32_t, MaxPinkLayers> Steps{Frames};
+    for (int Layer = 1; Layer < Layers.Count; ++Layer) {
+        From[Layer] = From[Layer - 1] >> 1;
+        Steps[Layer] = static_cast<uint32_t>(((From[Layer - 1] + Steps[Layer - 1]) >> 1) - From[Layer] + 1);
+    }
+    double Buffers[2][LevelValuesMax];
+    double* Upper = Buffers[0];
+    double* Level = Buffers[1];
+    const int Top = Layers.Count - 1;
+    Uniforms(Layers.Keys[Top], Layers.Gains[Top], From[Top], Steps[Top], Upper);
+    for (int Layer = Top - 1; Layer >= 1; --Layer) {
+        Uniforms(Layers.Keys[Layer], Layers.Gains[Layer], From[Layer], Steps[Layer], Level);
+        AddUpper(Upper, From[Layer + 1], From[Layer], Steps[Layer], Level);
+        std::swap(Upper, Level);
+    }
+    Uniforms(Layers.Keys[0], Layers.Gains[0], First, Frames, Out);
+    AddUpper(Upper, From[1], First, Frames, Out);
 }
 
 void PinkValues(const TNoise& Noise, int32_t Rate, int Channel, uint64_t First, uint32_t Frames, double* Out)
 {
-    const int Layers = PinkLayers(Rate);
-    const double Norm = PinkScale(Layers).Norm;
-    std::fill(Out, Out + Frames, 0.0);
-    for (int Layer = 0; Layer < Layers; ++Layer)
-        AddLayer(LayerKey(Noise, Channel, Layer), Layer, Norm * LayerGain(Layer), First, Frames, Out);
+    TPinkLayers Layers{PinkLayers(Rate), {}, {}};
+    const double Norm = PinkScale(Layers.Count).Norm;
+    for (int Layer = 0; Layer < Layers.Count; ++Layer) {
+        Layers.Keys[Layer] = LayerKey(Noise, Channel, Layer);
+        Layers.Gains[Layer] = Norm * LayerGain(Layer);
+    }
+    for (uint32_t Done = 0; Done < Frames; Done += PinkChunkFrames)
+        PinkChunk(Layers, First + Done, std::min(PinkChunkFrames, Frames - Done), Out + Done);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// Speed of RenderSine in every layout, of a log sweep rendered from its closed form, and of a notification that
-// re-renders a whole 96 kHz ring.
+// Speed of RenderSine in every layout, of a log sweep rendered from its closed form, of white and pink noise (the
+// values alone, and blocks as a render to a file sends them), and of a notification that re-renders a whole 96 kHz
+// ring.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "Noise.h"
 #include "SignalRender.h"
 #include "SimWaveOut.h"
 #include "SineRender.h"
@@ -58,6 +60,47 @@ void BM_RenderSweep(benchmark::State& State)
     State.counters["RealtimeAt96k"] = benchmark::Counter(Frames / RealtimeRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderSweep)->ArgNames({"Bits", "Channels"})->ArgsProduct({{24, 32}, {1, 2}});
+
+// Values of one channel of noise at 96 kHz, a 50 ms buffer at a time from frame 0 on. Arg: 0 white, 1 pink.
+void BM_NoiseValues(benchmark::State& State)
+{
+    const TNoise Noise{State.range(0) ? TNoiseColour::Pink : TNoiseColour::White, 1, false};
+    std::vector<double> Values(BlockFrames);
+    uint64_t Frame = 0;
+    for (auto _ : State) {
+        NoiseValues(Noise, 96000, 0, Frame, BlockFrames, Values.data());
+        Frame += BlockFrames;
+        benchmark::DoNotOptimize(Values.data());
+        benchmark::ClobberMemory();
+    }
+    const double Frames = static_cast<double>(State.iterations()) * BlockFrames;
+    State.SetItemsProcessed(static_cast<int64_t>(Frames));
+    State.counters["RealtimeAt96k"] = benchmark::Counter(Frames / RealtimeRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_NoiseValues)->ArgName("Pink")->DenseRange(0, 1);
+
+// Pink noise in 96 kHz 24-bit stereo blocks as `--render` writes them (both channels the same noise, no dither):
+// the values, their level and the packing of the samples.
+void BM_RenderPink(benchmark::State& State)
+{
+    TSignalSetup Setup;
+    Setup.Tone.Mode = {24, 96000, 2};
+    Setup.Tone.Level0 = Setup.Tone.Level1 = -20;
+    Setup.Signal.Kind = TSignalKind::PinkNoise;
+    Setup.Signal.Seed = 1;
+    std::vector<char> Memory(BlockFrames * 6);
+    TRenderState Render{};
+    TSignalPlace Place{};
+    for (auto _ : State) {
+        RenderSignal(Setup, Memory.data(), BlockFrames, Render, Place, false);
+        benchmark::DoNotOptimize(Memory.data());
+        benchmark::ClobberMemory();
+    }
+    const double Frames = static_cast<double>(State.iterations()) * BlockFrames;
+    State.SetItemsProcessed(static_cast<int64_t>(Frames));
+    State.counters["RealtimeAt96k"] = benchmark::Counter(Frames / RealtimeRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderPink);
 
 // One completion after a change: 39 waiting buffers and the completed one rendered again (96 kHz, 24-bit stereo,
 // 50 ms buffers, 2 s ring). The work runs on the simulator's thread, so the time is the whole process's CPU time;
