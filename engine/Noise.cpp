@@ -103,23 +103,27 @@ void Uniforms(uint64_t Key, double Gain, uint64_t First, uint32_t Count, double*
         Out[I] = Gain * UniformOfHalf(static_cast<uint32_t>(StreamValue(Key, Word)));
 }
 
-// Adds the level above, given at its steps UpperFirst on (Upper), at the points First to First + Count - 1 of the
-// level below, whose steps are half as long: an even point is a step of the level above, an odd one the midpoint of
-// two.
-void AddUpper(const double* Upper, uint64_t UpperFirst, uint64_t First, uint32_t Count, double* Out)
+// A level's values at its points First to First + Count - 1: Gain × its own uniform values (Uniforms' order) plus the
+// level above, given at its steps UpperFirst on (Upper), whose steps are twice as long: at an even point a step of
+// the level above, at an odd one the midpoint of two.
+void LevelValues(uint64_t Key, double Gain, const double* Upper, uint64_t UpperFirst, uint64_t First, uint32_t Count,
+                 double* Out)
 {
     const double* Above = Upper + ((First >> 1) - UpperFirst);
+    uint64_t Word = First >> 1;
     uint32_t I = 0;
     if (Count > 0 && (First & 1)) {
-        Out[I++] += 0.5 * (Above[0] + Above[1]);
+        Out[I++] =
+            Gain * UniformOfHalf(static_cast<uint32_t>(StreamValue(Key, Word++) >> 32)) + 0.5 * (Above[0] + Above[1]);
         ++Above;
     }
-    for (; I + 1 < Count; I += 2, ++Above) {
-        Out[I] += Above[0];
-        Out[I + 1] += 0.5 * (Above[0] + Above[1]);
+    for (; I + 1 < Count; I += 2, ++Word, ++Above) {
+        const uint64_t Bits = StreamValue(Key, Word);
+        Out[I] = Gain * UniformOfHalf(static_cast<uint32_t>(Bits)) + Above[0];
+        Out[I + 1] = Gain * UniformOfHalf(static_cast<uint32_t>(Bits >> 32)) + 0.5 * (Above[0] + Above[1]);
     }
     if (I < Count)
-        Out[I] += Above[0];
+        Out[I] = Gain * UniformOfHalf(static_cast<uint32_t>(StreamValue(Key, Word))) + Above[0];
 }
 
 struct TPinkLayers {
@@ -144,12 +148,10 @@ void PinkChunk(const TPinkLayers& Layers, uint64_t First, uint32_t Frames, doubl
     const int Top = Layers.Count - 1;
     Uniforms(Layers.Keys[Top], Layers.Gains[Top], From[Top], Steps[Top], Upper);
     for (int Layer = Top - 1; Layer >= 1; --Layer) {
-        Uniforms(Layers.Keys[Layer], Layers.Gains[Layer], From[Layer], Steps[Layer], Level);
-        AddUpper(Upper, From[Layer + 1], From[Layer], Steps[Layer], Level);
+        LevelValues(Layers.Keys[Layer], Layers.Gains[Layer], Upper, From[Layer + 1], From[Layer], Steps[Layer], Level);
         std::swap(Upper, Level);
     }
-    Uniforms(Layers.Keys[0], Layers.Gains[0], First, Frames, Out);
-    AddUpper(Upper, From[1], First, Frames, Out);
+    LevelValues(Layers.Keys[0], Layers.Gains[0], Upper, From[1], First, Frames, Out);
 }
 
 void PinkValues(const TNoise& Noise, int32_t Rate, int Channel, uint64_t First, uint32_t Frames, double* Out)

@@ -2,7 +2,9 @@
 #include "ValueRender.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "SampleCodec.h"
 
@@ -30,34 +32,91 @@ inline int32_t Dithered(double Value, double Dither)
     return std::clamp(RoundToSample(Value + Dither), -FullScale<Bytes>(), FullScale<Bytes>());
 }
 
-template <int Bytes, bool Add>
-void StoreChannel(const double* Values, double From, double To, const TChunk& Chunk, int Channel, int Channels,
-                  const TDither& Dither, uint8_t* Out)
+// One channel's samples of a chunk: its values times the gliding amplitude, rounded, dithered when asked.
+template <int Bytes>
+void ChannelSamples(const double* Values, double From, double To, const TChunk& Chunk, int Channel,
+                    const TDither& Dither, int32_t* Samples)
 {
-    const size_t Stride = static_cast<size_t>(Bytes) * Channels;
-    Out += static_cast<size_t>(Bytes) * Channel;
-    for (uint32_t I = 0; I < Chunk.Frames; ++I, Out += Stride) {
-        const double Value = Values[I] * GlideAt(From, To, Chunk, I);
-        const int32_t Sample =
-            Dither.On ? Dithered<Bytes>(Value, DitherAt(Dither.Seed, Channel, Chunk.First + I)) : RoundToSample(Value);
-        if constexpr (Add)
-            StoreSample<Bytes>(Out, AddSamples<Bytes>(LoadSample<Bytes>(Out), Sample));
-        else
-            StoreSample<Bytes>(Out, Sample);
+    if (Dither.On) {
+        for (uint32_t I = 0; I < Chunk.Frames; ++I)
+            Samples[I] = Dithered<Bytes>(Values[I] * GlideAt(From, To, Chunk, I),
+                                         DitherAt(Dither.Seed, Channel, Chunk.First + I));
+    } else if (From == To) {
+        for (uint32_t I = 0; I < Chunk.Frames; ++I)
+            Samples[I] = RoundToSample(Values[I] * From);
+    } else {
+        for (uint32_t I = 0; I < Chunk.Frames; ++I)
+            Samples[I] = RoundToSample(Values[I] * GlideAt(From, To, Chunk, I));
     }
 }
 
-using TChannelStore = void (*)(const double*, double, double, const TChunk&, int, int, const TDither&, uint8_t*);
+// A chunk's samples, one array a channel, into the frames at Out. With Add, added to the samples there.
+template <int Bytes, bool Add>
+void StoreFrames(const int32_t* const* Samples, int Channels, uint32_t Frames, uint8_t* Out)
+{
+    for (uint32_t I = 0; I < Frames; ++I)
+        for (int Channel = 0; Channel < Channels; ++Channel, Out += Bytes) {
+            if constexpr (Add)
+                StoreSample<Bytes>(Out, AddSamples<Bytes>(LoadSample<Bytes>(Out), Samples[Channel][I]));
+            else
+                StoreSample<Bytes>(Out, Samples[Channel][I]);
+        }
+}
 
-template <bool Add>
-TChannelStore ChooseStore(int32_t Bits)
+// 24-bit frames, the layout of most renders to a file: each frame packed into one word and stored whole on a
+// little-endian processor, the word's spare bytes overwritten by the next frame's (the last frame goes byte by byte).
+template <int Channels>
+void StorePacked24(const int32_t* const* Samples, uint32_t Frames, uint8_t* Out)
+{
+    using TWord = std::conditional_t<Channels == 1, uint32_t, uint64_t>;
+    constexpr size_t FrameBytes = 3 * Channels;
+    const uint32_t Whole = Frames > 0 ? Frames - 1 : 0;
+    for (uint32_t I = 0; I < Whole; ++I) {
+        TWord Word = static_cast<uint32_t>(Samples[0][I]) & 0xFFFFFFu;
+        if constexpr (Channels == 2)
+            Word |= TWord{static_cast<uint32_t>(Samples[1][I]) & 0xFFFFFFu} << 24;
+        std::memcpy(Out + I * FrameBytes, &Word, sizeof Word);
+    }
+    const int32_t* const Last[2] = {Samples[0] + Whole, Samples[Channels - 1] + Whole};
+    StoreFrames<3, false>(Last, Channels, Frames - Whole, Out + Whole * FrameBytes);
+}
+
+using TFrameStore = void (*)(const int32_t* const*, int, uint32_t, uint8_t*);
+
+template <int Bytes, bool Add>
+TFrameStore FrameStore(int Channels)
+{
+    if constexpr (Bytes == 3 && !Add && std::endian::native == std::endian::little)
+        return Channels == 2 ? [](const int32_t* const* Samples, int, uint32_t Frames,
+                                  uint8_t* Out) { StorePacked24<2>(Samples, Frames, Out); }
+                             : [](const int32_t* const* Samples, int, uint32_t Frames, uint8_t* Out) {
+                                   StorePacked24<1>(Samples, Frames, Out);
+                               };
+    return StoreFrames<Bytes, Add>;
+}
+
+using TSamplesOf = void (*)(const double*, double, double, const TChunk&, int, const TDither&, int32_t*);
+
+// How a chunk of one width turns to samples and is stored.
+struct TChunkStore {
+    TSamplesOf Samples = nullptr;
+    TFrameStore Frames = nullptr;
+};
+
+template <int Bytes>
+TChunkStore ChunkStore(int Channels, bool Add)
+{
+    return {ChannelSamples<Bytes>, Add ? FrameStore<Bytes, true>(Channels) : FrameStore<Bytes, false>(Channels)};
+}
+
+TChunkStore ChooseStore(int32_t Bits, int Channels, bool Add)
 {
     switch (Bits) {
-    case 8: return StoreChannel<1, Add>;
-    case 16: return StoreChannel<2, Add>;
-    case 24: return StoreChannel<3, Add>;
-    case 32: return StoreChannel<4, Add>;
-    default: return nullptr;
+    case 8: return ChunkStore<1>(Channels, Add);
+    case 16: return ChunkStore<2>(Channels, Add);
+    case 24: return ChunkStore<3>(Channels, Add);
+    case 32: return ChunkStore<4>(Channels, Add);
+    default: return {};
     }
 }
 
@@ -66,27 +125,32 @@ TChannelStore ChooseStore(int32_t Bits)
 void RenderValues(const TChannelValues& Values, bool SameChannels, const TPCMFormat& Mode, uint64_t First,
                   uint32_t Frames, const TAmplitudeGlide& Glide, const TDither& Dither, void* Memory, bool Add)
 {
-    const TChannelStore Store = Add ? ChooseStore<true>(Mode.Bits) : ChooseStore<false>(Mode.Bits);
     const bool Stereo = Mode.Channels == 2;
-    if (!Store || (Mode.Channels != 1 && !Stereo)) {
+    const TChunkStore Store = ChooseStore(Mode.Bits, Mode.Channels, Add);
+    if (!Store.Samples || (Mode.Channels != 1 && !Stereo)) {
         const int64_t Bytes = int64_t{Mode.Channels} * Mode.Bits / 8 * Frames;
         if (Bytes > 0 && !Add)
             std::memset(Memory, 0, static_cast<size_t>(Bytes));
         return;
     }
     const TDither Applied{Dither.On && DithersWidth(Mode.Bits), Dither.Seed};
+    // Both channels' samples are one when their values and amplitudes are, and no dither tells them apart.
+    const bool SameSamples = SameChannels && !Applied.On && Glide.From0 == Glide.From1 && Glide.To0 == Glide.To1;
     const size_t FrameBytes = static_cast<size_t>(Mode.Channels) * (Mode.Bits / 8);
     double Values0[ChunkFrames];
     double Values1[ChunkFrames];
+    int32_t Samples0[ChunkFrames];
+    int32_t Samples1[ChunkFrames];
+    const int32_t* const Samples[2] = {Samples0, SameSamples ? Samples0 : Samples1};
     for (uint32_t Offset = 0; Offset < Frames; Offset += ChunkFrames) {
         const TChunk Chunk{First + Offset, Offset, std::min(ChunkFrames, Frames - Offset), 1.0 / Frames};
-        uint8_t* const Out = static_cast<uint8_t*>(Memory) + Offset * FrameBytes;
         Values(0, Chunk.First, Chunk.Frames, Values0);
-        Store(Values0, Glide.From0, Glide.To0, Chunk, 0, Mode.Channels, Applied, Out);
-        if (!Stereo)
-            continue;
-        if (!SameChannels)
-            Values(1, Chunk.First, Chunk.Frames, Values1);
-        Store(SameChannels ? Values0 : Values1, Glide.From1, Glide.To1, Chunk, 1, 2, Applied, Out);
+        Store.Samples(Values0, Glide.From0, Glide.To0, Chunk, 0, Applied, Samples0);
+        if (Stereo && !SameSamples) {
+            if (!SameChannels)
+                Values(1, Chunk.First, Chunk.Frames, Values1);
+            Store.Samples(SameChannels ? Values0 : Values1, Glide.From1, Glide.To1, Chunk, 1, Applied, Samples1);
+        }
+        Store.Frames(Samples, Mode.Channels, Chunk.Frames, static_cast<uint8_t*>(Memory) + Offset * FrameBytes);
     }
 }
