@@ -3,9 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "SweepWave.h"
 #include "VarnelWave.h"
@@ -14,94 +11,6 @@ namespace {
 
 constexpr double TwoPi = 6.283185307179586;
 constexpr long double PiL = 3.141592653589793238462643383279502884L;
-
-// Workers render chunks of blocks into a ring of slots, chunk c by worker c mod workers into slot c mod slots; the
-// caller's thread writes the slots in order. Slots are small, so a chunk is still in the cache when it is written,
-// and the threads start once.
-class TSweepRenderer {
-public:
-    TSweepRenderer(const TSignalSetup& Setup, const TRenderPlan& Plan, unsigned Threads)
-        : Setup(Setup), Plan(Plan), Workers(std::max(1u, Threads)),
-          ChunkBlocks(std::max<uint64_t>(1, ChunkBytes / std::max<uint32_t>(1, Plan.BlockBytes))),
-          Chunks((Plan.Blocks + ChunkBlocks - 1) / ChunkBlocks), Slots(SlotsPerWorker * Workers),
-          Memory(Slots * ChunkBlocks * Plan.BlockBytes), Done(Slots, UINT64_MAX)
-    {
-    }
-
-    bool Run(const TByteSink& Sink, const std::atomic<bool>& Stop)
-    {
-        std::vector<std::thread> Threads;
-        for (unsigned Worker = 0; Worker < Workers; ++Worker)
-            Threads.emplace_back([this, Worker] { Work(Worker); });
-        bool Taken = true;
-        for (uint64_t Chunk = 0; Chunk < Chunks && Taken && !Stop.load(); ++Chunk) {
-            {
-                std::unique_lock Lock(Guard);
-                Changed.wait(Lock, [&] { return Done[Chunk % Slots] == Chunk; });
-            }
-            Taken = Sink(Slot(Chunk), BlocksOf(Chunk) * Plan.BlockBytes);
-            std::lock_guard Lock(Guard);
-            Written = Chunk + 1;
-            Changed.notify_all();
-        }
-        {
-            std::lock_guard Lock(Guard);
-            Ended = true;
-            Changed.notify_all();
-        }
-        for (std::thread& Thread : Threads)
-            Thread.join();
-        return Taken && !Stop.load();
-    }
-
-private:
-    static constexpr size_t ChunkBytes = 1 << 17;
-    static constexpr uint64_t SlotsPerWorker = 3;
-
-    char* Slot(uint64_t Chunk) { return &Memory[(Chunk % Slots) * ChunkBlocks * Plan.BlockBytes]; }
-    uint64_t BlocksOf(uint64_t Chunk) const { return std::min(ChunkBlocks, Plan.Blocks - Chunk * ChunkBlocks); }
-
-    // A stop is the caller's to see, between chunks; a worker ends once the caller says so.
-    void Work(unsigned Worker)
-    {
-        for (uint64_t Chunk = Worker; Chunk < Chunks; Chunk += Workers) {
-            {
-                std::unique_lock Lock(Guard);
-                Changed.wait(Lock, [&] { return Ended || Written + Slots > Chunk; });
-                if (Ended)
-                    return;
-            }
-            RenderChunk(Chunk);
-            std::lock_guard Lock(Guard);
-            Done[Chunk % Slots] = Chunk;
-            Changed.notify_all();
-        }
-    }
-
-    void RenderChunk(uint64_t Chunk)
-    {
-        char* Out = Slot(Chunk);
-        for (uint64_t Block = 0; Block < BlocksOf(Chunk); ++Block) {
-            TRenderState State;
-            TSignalPlace Place;
-            SeekSweep(Setup, (Chunk * ChunkBlocks + Block) * Plan.BlockFrames, State, Place);
-            RenderSignal(Setup, Out + Block * Plan.BlockBytes, Plan.BlockFrames, State, Place, false);
-        }
-    }
-
-    const TSignalSetup& Setup;
-    const TRenderPlan& Plan;
-    const unsigned Workers;
-    const uint64_t ChunkBlocks;
-    const uint64_t Chunks;
-    const uint64_t Slots;
-    std::vector<char> Memory;
-    std::mutex Guard;
-    std::condition_variable Changed;
-    std::vector<uint64_t> Done;  // by slot: the chunk rendered into it last
-    uint64_t Written = 0;        // chunks handed to the sink
-    bool Ended = false;          // the sink refused, the stop came, or everything was written
-};
 
 }  // namespace
 
@@ -116,8 +25,16 @@ TRenderPlan PlanSweepRender(const TSignalSetup& Setup, double Latency)
 bool RenderSweep(const TSignalSetup& Setup, const TRenderPlan& Plan, unsigned Threads, const TByteSink& Sink,
                  const std::atomic<bool>& Stop)
 {
-    TSweepRenderer Renderer(Setup, Plan, Threads);
-    return Renderer.Run(Sink, Stop);
+    // Each block alone from its first frame's index.
+    const auto Render = [&](unsigned, uint64_t First, uint64_t Blocks, char* Out) {
+        for (uint64_t Block = 0; Block < Blocks; ++Block) {
+            TRenderState State;
+            TSignalPlace Place;
+            SeekSweep(Setup, (First + Block) * Plan.BlockFrames, State, Place);
+            RenderSignal(Setup, Out + Block * Plan.BlockBytes, Plan.BlockFrames, State, Place, false);
+        }
+    };
+    return RenderChunks(Plan, Threads, Render, Sink, Stop);
 }
 
 namespace {
