@@ -58,6 +58,18 @@ TPinkScale PinkScale(int Layers)
     return {Norm, Norm * GainSum};
 }
 
+// PinkScale of every count of layers, computed once: the values of each block need it.
+const TPinkScale& PinkScaleOf(int Layers)
+{
+    static const auto Scales = [] {
+        std::array<TPinkScale, MaxPinkLayers + 1> All{};
+        for (int Count = 1; Count <= MaxPinkLayers; ++Count)
+            All[Count] = PinkScale(Count);
+        return All;
+    }();
+    return Scales[Layers];
+}
+
 const double WhiteScale = std::sqrt(UnitSineMeanSquare / UniformMeanSquare);
 
 uint64_t ChannelStream(const TNoise& Noise, int Channel) { return Noise.IndependentChannels ? Channel : 0; }
@@ -103,27 +115,47 @@ void Uniforms(uint64_t Key, double Gain, uint64_t First, uint32_t Count, double*
         Out[I] = Gain * UniformOfHalf(static_cast<uint32_t>(StreamValue(Key, Word)));
 }
 
-// A level's values at its points First to First + Count - 1: Gain × its own uniform values (Uniforms' order) plus the
-// level above, given at its steps UpperFirst on (Upper), whose steps are twice as long: at an even point a step of
-// the level above, at an odd one the midpoint of two.
+// Words Index First to First + Count - 1 of stream Key. A processor with AVX-512 multiplies eight 64-bit words at a
+// time and runs a copy of its own (the words are the same integers); others run the plain one.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("arch=x86-64-v4", "default")))
+#endif
+void StreamWords(uint64_t Key, uint64_t First, uint32_t Count, uint64_t* Out)
+{
+    for (uint32_t I = 0; I < Count; ++I)
+        Out[I] = StreamValue(Key, First + I);
+}
+
+// A level's values at its points First to First + Count - 1 (at most PinkChunkFrames): Gain × its own uniform values
+// (Uniforms' order) plus the level above, given at its steps UpperFirst on (Upper), whose steps are twice as long: at
+// an even point a step of the level above, at an odd one the midpoint of two.
 void LevelValues(uint64_t Key, double Gain, const double* Upper, uint64_t UpperFirst, uint64_t First, uint32_t Count,
                  double* Out)
 {
+    if (Count == 0)
+        return;
+    uint64_t Words[PinkChunkFrames / 2 + 1];
+    StreamWords(Key, First >> 1, static_cast<uint32_t>(((First + Count - 1) >> 1) - (First >> 1) + 1), Words);
     const double* Above = Upper + ((First >> 1) - UpperFirst);
-    uint64_t Word = First >> 1;
+    const uint64_t* Word = Words;
     uint32_t I = 0;
-    if (Count > 0 && (First & 1)) {
-        Out[I++] =
-            Gain * UniformOfHalf(static_cast<uint32_t>(StreamValue(Key, Word++) >> 32)) + 0.5 * (Above[0] + Above[1]);
+    if (First & 1) {
+        Out[I++] = Gain * UniformOfHalf(static_cast<uint32_t>(*Word++ >> 32)) + 0.5 * (Above[0] + Above[1]);
         ++Above;
     }
-    for (; I + 1 < Count; I += 2, ++Word, ++Above) {
-        const uint64_t Bits = StreamValue(Key, Word);
-        Out[I] = Gain * UniformOfHalf(static_cast<uint32_t>(Bits)) + Above[0];
-        Out[I + 1] = Gain * UniformOfHalf(static_cast<uint32_t>(Bits >> 32)) + 0.5 * (Above[0] + Above[1]);
+    // Counted pairs, none of the arrays the same: the loop vectorizes.
+    const uint32_t Pairs = (Count - I) / 2;
+    double* __restrict const Pair = Out + I;
+    const uint64_t* __restrict const PairWord = Word;
+    const double* __restrict const PairAbove = Above;
+    for (uint32_t M = 0; M < Pairs; ++M) {
+        Pair[2 * M] = Gain * UniformOfHalf(static_cast<uint32_t>(PairWord[M])) + PairAbove[M];
+        Pair[2 * M + 1] =
+            Gain * UniformOfHalf(static_cast<uint32_t>(PairWord[M] >> 32)) + 0.5 * (PairAbove[M] + PairAbove[M + 1]);
     }
+    I += 2 * Pairs;
     if (I < Count)
-        Out[I] = Gain * UniformOfHalf(static_cast<uint32_t>(StreamValue(Key, Word))) + Above[0];
+        Out[I] = Gain * UniformOfHalf(static_cast<uint32_t>(Word[Pairs])) + Above[Pairs];
 }
 
 struct TPinkLayers {
@@ -157,7 +189,7 @@ void PinkChunk(const TPinkLayers& Layers, uint64_t First, uint32_t Frames, doubl
 void PinkValues(const TNoise& Noise, int32_t Rate, int Channel, uint64_t First, uint32_t Frames, double* Out)
 {
     TPinkLayers Layers{PinkLayers(Rate), {}, {}};
-    const double Norm = PinkScale(Layers.Count).Norm;
+    const double Norm = PinkScaleOf(Layers.Count).Norm;
     for (int Layer = 0; Layer < Layers.Count; ++Layer) {
         Layers.Keys[Layer] = LayerKey(Noise, Channel, Layer);
         Layers.Gains[Layer] = Norm * LayerGain(Layer);
@@ -181,7 +213,7 @@ int PinkLayers(int32_t Rate)
 
 double NoisePeak(TNoiseColour Colour, int32_t Rate)
 {
-    return Colour == TNoiseColour::White ? WhiteScale : PinkScale(PinkLayers(Rate)).Peak;
+    return Colour == TNoiseColour::White ? WhiteScale : PinkScaleOf(PinkLayers(Rate)).Peak;
 }
 
 void NoiseValues(const TNoise& Noise, int32_t Rate, int Channel, uint64_t First, uint32_t Frames, double* Out)

@@ -37,15 +37,16 @@ template <int Bytes>
 void ChannelSamples(const double* Values, double From, double To, const TChunk& Chunk, int Channel,
                     const TDither& Dither, int32_t* Samples)
 {
+    const uint32_t Frames = Chunk.Frames;  // a local count: the samples' stores cannot change it, so loops vectorize
     if (Dither.On) {
-        for (uint32_t I = 0; I < Chunk.Frames; ++I)
+        for (uint32_t I = 0; I < Frames; ++I)
             Samples[I] = Dithered<Bytes>(Values[I] * GlideAt(From, To, Chunk, I),
                                          DitherAt(Dither.Seed, Channel, Chunk.First + I));
     } else if (From == To) {
-        for (uint32_t I = 0; I < Chunk.Frames; ++I)
+        for (uint32_t I = 0; I < Frames; ++I)
             Samples[I] = RoundToSample(Values[I] * From);
     } else {
-        for (uint32_t I = 0; I < Chunk.Frames; ++I)
+        for (uint32_t I = 0; I < Frames; ++I)
             Samples[I] = RoundToSample(Values[I] * GlideAt(From, To, Chunk, I));
     }
 }
@@ -63,22 +64,43 @@ void StoreFrames(const int32_t* const* Samples, int Channels, uint32_t Frames, u
         }
 }
 
-// 24-bit frames, the layout of most renders to a file: each frame packed into one word and stored whole on a
-// little-endian processor, the word's spare bytes overwritten by the next frame's (the last frame goes byte by byte).
+inline uint64_t Low24(int32_t Sample) { return static_cast<uint32_t>(Sample) & 0xFFFFFFu; }
+
+// Eight 24-bit samples in 24 bytes: three little-endian words.
+inline void StoreEight24(uint64_t S0, uint64_t S1, uint64_t S2, uint64_t S3, uint64_t S4, uint64_t S5, uint64_t S6,
+                         uint64_t S7, uint8_t* Out)
+{
+    // Word by word: an array of them copied at once is read back across the words' own stores, which stalls.
+    const uint64_t Word0 = S0 | S1 << 24 | S2 << 48;
+    const uint64_t Word1 = S2 >> 16 | S3 << 8 | S4 << 32 | S5 << 56;
+    const uint64_t Word2 = S5 >> 8 | S6 << 16 | S7 << 40;
+    std::memcpy(Out, &Word0, 8);
+    std::memcpy(Out + 8, &Word1, 8);
+    std::memcpy(Out + 16, &Word2, 8);
+}
+
+// 24-bit frames, the layout of most renders to a file: eight samples at a time packed into three words, stored whole
+// on a little-endian processor; the frames that are left over go byte by byte.
 template <int Channels>
 void StorePacked24(const int32_t* const* Samples, uint32_t Frames, uint8_t* Out)
 {
-    using TWord = std::conditional_t<Channels == 1, uint32_t, uint64_t>;
-    constexpr size_t FrameBytes = 3 * Channels;
-    const uint32_t Whole = Frames > 0 ? Frames - 1 : 0;
-    for (uint32_t I = 0; I < Whole; ++I) {
-        TWord Word = static_cast<uint32_t>(Samples[0][I]) & 0xFFFFFFu;
-        if constexpr (Channels == 2)
-            Word |= TWord{static_cast<uint32_t>(Samples[1][I]) & 0xFFFFFFu} << 24;
-        std::memcpy(Out + I * FrameBytes, &Word, sizeof Word);
+    constexpr uint32_t GroupFrames = 8 / Channels;
+    const uint32_t Grouped = Frames / GroupFrames * GroupFrames;
+    for (uint32_t Frame = 0; Frame < Grouped; Frame += GroupFrames) {
+        uint8_t* const At = Out + Frame * 3 * Channels;
+        if constexpr (Channels == 2) {
+            const int32_t* const L = Samples[0] + Frame;
+            const int32_t* const R = Samples[1] + Frame;
+            StoreEight24(Low24(L[0]), Low24(R[0]), Low24(L[1]), Low24(R[1]), Low24(L[2]), Low24(R[2]), Low24(L[3]),
+                         Low24(R[3]), At);
+        } else {
+            const int32_t* const S = Samples[0] + Frame;
+            StoreEight24(Low24(S[0]), Low24(S[1]), Low24(S[2]), Low24(S[3]), Low24(S[4]), Low24(S[5]), Low24(S[6]),
+                         Low24(S[7]), At);
+        }
     }
-    const int32_t* const Last[2] = {Samples[0] + Whole, Samples[Channels - 1] + Whole};
-    StoreFrames<3, false>(Last, Channels, Frames - Whole, Out + Whole * FrameBytes);
+    const int32_t* const Rest[2] = {Samples[0] + Grouped, Samples[Channels - 1] + Grouped};
+    StoreFrames<3, false>(Rest, Channels, Frames - Grouped, Out + Grouped * 3 * Channels);
 }
 
 using TFrameStore = void (*)(const int32_t* const*, int, uint32_t, uint8_t*);
