@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,7 +19,7 @@ public:
         : Plan(Plan), Render(Render), Workers(std::max(1u, Threads)),
           ChunkBlocks(std::max<uint64_t>(1, ChunkBytes / std::max<uint32_t>(1, Plan.BlockBytes))),
           Chunks((Plan.Blocks + ChunkBlocks - 1) / ChunkBlocks), Slots(SlotsPerWorker * Workers),
-          Memory(Slots * ChunkBlocks * Plan.BlockBytes), Done(Slots, UINT64_MAX)
+          Memory(std::make_unique_for_overwrite<char[]>(Slots * ChunkBlocks * Plan.BlockBytes)), Done(Slots, UINT64_MAX)
     {
     }
 
@@ -75,7 +76,8 @@ private:
     const uint64_t ChunkBlocks;
     const uint64_t Chunks;
     const uint64_t Slots;
-    std::vector<char> Memory;
+    // Not cleared: a block is rendered whole before it is written, and the workers touch their slots' pages first.
+    const std::unique_ptr<char[]> Memory;
     std::mutex Guard;
     std::condition_variable Changed;
     std::vector<uint64_t> Done;  // by slot: the chunk rendered into it last
