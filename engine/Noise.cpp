@@ -87,6 +87,17 @@ void WhiteValues(const TNoise& Noise, int Channel, uint64_t First, uint32_t Fram
         Out[I] = WhiteScale * UniformOf(StreamValue(Key, First + I));
 }
 
+// The hot loops get a copy for processors with AVX-512 besides the plain one, chosen as the program loads (GCC's
+// ifunc); the copies do the same integer and double arithmetic (no fused multiply-add: -ffp-contract=off), so the
+// samples are the same on every processor. Not under the sanitizers, whose run-time is not ready when the choice is
+// made.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)                   \
+    && !defined(__SANITIZE_ADDRESS__)
+#define WIDE_COPIES __attribute__((target_clones("arch=x86-64-v4", "default")))
+#else
+#define WIDE_COPIES
+#endif
+
 constexpr uint32_t PinkChunkFrames = 2048;                    // frames built at a time, their levels kept in the cache
 constexpr uint32_t LevelValuesMax = PinkChunkFrames / 2 + 2;  // the most steps of layer 1 and up that a chunk needs
 
@@ -115,11 +126,8 @@ void Uniforms(uint64_t Key, double Gain, uint64_t First, uint32_t Count, double*
         Out[I] = Gain * UniformOfHalf(static_cast<uint32_t>(StreamValue(Key, Word)));
 }
 
-// Words Index First to First + Count - 1 of stream Key. A processor with AVX-512 multiplies eight 64-bit words at a
-// time and runs a copy of its own (the words are the same integers); others run the plain one.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("arch=x86-64-v4", "default")))
-#endif
+// Words Index First to First + Count - 1 of stream Key. With AVX-512 the 64-bit multiplies go eight at a time.
+WIDE_COPIES
 void StreamWords(uint64_t Key, uint64_t First, uint32_t Count, uint64_t* Out)
 {
     for (uint32_t I = 0; I < Count; ++I)
@@ -129,6 +137,7 @@ void StreamWords(uint64_t Key, uint64_t First, uint32_t Count, uint64_t* Out)
 // A level's values at its points First to First + Count - 1 (at most PinkChunkFrames): Gain × its own uniform values
 // (Uniforms' order) plus the level above, given at its steps UpperFirst on (Upper), whose steps are twice as long: at
 // an even point a step of the level above, at an odd one the midpoint of two.
+WIDE_COPIES
 void LevelValues(uint64_t Key, double Gain, const double* Upper, uint64_t UpperFirst, uint64_t First, uint32_t Count,
                  double* Out)
 {
