@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -227,5 +228,44 @@ INSTANTIATE_TEST_SUITE_P(Colours, NoiseRepeat, testing::Values(TNoiseColour::Whi
                          [](const auto& Info) {
                              return std::string(Info.param == TNoiseColour::White ? "White" : "Pink");
                          });
+
+// The values' bits, hashed (FNV-1a), for a few cuts of both colours. Processors with AVX-512 run copies of the pink
+// loops and the sanitizer builds the plain ones; both must give these, recorded from a render.
+uint64_t ValuesDigest(const TNoise& Noise, int32_t Rate)
+{
+    uint64_t Digest = 0xCBF29CE484222325u;
+    std::vector<double> Values(100003);
+    for (uint64_t First : {uint64_t{0}, (uint64_t{1} << 33) + 1})
+        for (int Channel : {0, 1}) {
+            NoiseValues(Noise, Rate, Channel, First, static_cast<uint32_t>(Values.size()), Values.data());
+            for (double Value : Values) {
+                uint64_t Bits;
+                std::memcpy(&Bits, &Value, sizeof Bits);
+                Digest = (Digest ^ Bits) * 0x100000001B3u;
+            }
+        }
+    return Digest;
+}
+
+struct TDigestCase {
+    const char* Name;
+    TNoise Noise;
+    int32_t Rate;
+    uint64_t Digest;
+};
+
+class NoiseDigest : public testing::TestWithParam<TDigestCase> {};
+
+TEST_P(NoiseDigest, SameValuesOnEveryProcessor)
+{
+    EXPECT_EQ(ValuesDigest(GetParam().Noise, GetParam().Rate), GetParam().Digest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoiseDigest,
+    testing::Values(TDigestCase{"PinkAt96kHz", {TNoiseColour::Pink, 42, true}, 96000, 11602170476801888730u},
+                    TDigestCase{"PinkAt44kHz", {TNoiseColour::Pink, 43, false}, 44100, 18033575495879673285u},
+                    TDigestCase{"White", {TNoiseColour::White, 44, true}, 48000, 1146163169469251187u}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
