@@ -55,7 +55,8 @@ constexpr int DegreesPerHalfTurn = 180;  // against pi radians
 constexpr int OffsetKeyStep = 1;         // degrees of phase offset an arrow key moves
 constexpr int OffsetPageStep = 10;       // and a page key
 constexpr QChar DegreeSign(0x00B0);
-constexpr int SweepPlaysDigits = 4;  // significant digits of the length a sweep plays
+constexpr int SweepPlaysDigits = 4;                            // significant digits of the length a sweep plays
+constexpr double NoisePictureScale = std::numbers::sqrt2 / 3;  // noise's RMS, 1/√2 of the peak, to a third
 // How often the frequency controls and the title follow a sweep: a few times a second, enough to read them.
 constexpr std::chrono::milliseconds FollowInterval{200};
 
@@ -1150,7 +1151,7 @@ void TMainForm::ShowLevelLimit()
     {
         const TUpdatingGuard Guard(Updating);
         for (TTrackBar* Track : {ui->TrackLevel0, ui->TrackLevel1})
-            Track->SetMin(PositionOfLevel(SignalLevelMax(Kind)));
+            Track->SetOfferedMin(PositionOfLevel(SignalLevelMax(Kind)));
     }
     UpdateLevelEdits(ChannelBoth);
     UpdateLevelTracks(ChannelBoth);
@@ -1330,9 +1331,9 @@ void TMainForm::SineImagePaint(TPaintBox* Sender, TCanvas& Canvas)
         return;
     Canvas.SetPenColor(Sender->palette().color(QPalette::WindowText));
     if (!PhaseApplies()) {
-        // Noise is drawn as white noise's peak fills the box; pink's rarer, higher peaks are held at its edges.
-        const bool Noise = IsNoise(Engine->Signal().Kind);
-        const double Scale = Noise ? 1 / NoisePeak(TNoiseColour::White, Engine->Mode().Rate) : 1;
+        // Two tones fill the box with their peak. Noise's RMS reaches a third of the way to the edge, so that white
+        // noise's peaks (√3 times its RMS) and nearly all of pink's fit; the rare higher ones are held at the edges.
+        const double Scale = IsNoise(Engine->Signal().Kind) ? NoisePictureScale : 1;
         const std::vector<TColumnRows> Columns =
             ValueColumns(Canvas.Width(), Canvas.Height(), PictureValues(Canvas.Width()), Scale);
         for (size_t X = 0; X < Columns.size(); ++X) {

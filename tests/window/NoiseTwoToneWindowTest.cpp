@@ -1,6 +1,7 @@
 // White and pink noise, two tones and dither in the window: their choice and controls, the levels noise is offered
 // at, a new seed at each start, the title and the picture of what plays, and the settings kept.
 #include <algorithm>
+#include <numbers>
 #include <ostream>
 #include <set>
 #include <string>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr int32_t Rate = 48000;  // the stereo device's
+// The picture draws noise's RMS (1/√2 of the level's peak) a third of the way from the centre to the edge.
+constexpr double NoiseScale = std::numbers::sqrt2 / 3;
 
 const std::vector<std::string> NoiseControls = {"CheckBoxIndependent", "LabelNoiseLimit"};
 const std::vector<std::string> TwoToneControls = {"TwoToneBox",       "EditTwoTone0", "EditTwoTone1",
@@ -125,7 +128,7 @@ struct TLimitCase {
     const char* Ini;        // the level before
     const char* Item;       // the signal chosen
     double Level0, Level1;  // dB, after the choice
-    int TopPosition;        // the level sliders' highest position (0 dB is 0, half a dB a step)
+    int TopPosition;        // the level sliders' highest position offered (0 dB is 0, half a dB a step)
     double AccessibleMax;   // dB
     const char* LimitText;  // the noise's label; empty where it is hidden
     double Typed;           // the level after "-1" is typed
@@ -143,7 +146,8 @@ TEST_P(LevelLimitTest, ALevelAtWhichNoiseCouldClipIsNotOffered)
     EXPECT_EQ(Engine().Level0(), Case.Level0);
     EXPECT_EQ(Engine().Level1(), Case.Level1);
     for (const char* Name : {"TrackLevel0", "TrackLevel1"}) {
-        EXPECT_EQ(Track(Name)->Min(), Case.TopPosition) << Name;
+        EXPECT_EQ(Track(Name)->OfferedMin(), Case.TopPosition) << Name;
+        EXPECT_EQ(Track(Name)->Min(), 0) << Name;  // the scale beside the bars stays true
         QAccessibleValueInterface* Value = QAccessible::queryAccessibleInterface(Track(Name))->valueInterface();
         EXPECT_EQ(Value->maximumValue().toDouble(), Case.AccessibleMax) << Name;
     }
@@ -178,7 +182,7 @@ TEST_F(SignalWindowTest, TheToneAfterNoiseIsOfferedEveryLevelAgain)
     OpenWith("[Settings]\nlevel=-6\n");
     Pick(Combo("SignalBox"), "Pink noise");
     Pick(Combo("SignalBox"), "Steady tone");
-    EXPECT_EQ(Track("TrackLevel0")->Min(), 0);
+    EXPECT_EQ(Track("TrackLevel0")->OfferedMin(), 0);
     EXPECT_EQ(Engine().Level0(), -16);  // what the noise brought it down to, no more
     Type(Edit("EditLevel0"), "-1");
     EXPECT_EQ(Engine().Level0(), -1);
@@ -356,13 +360,12 @@ TEST_P(SignalPictureTest, ThePictureShowsTheEngineOwnValues)
     EXPECT_EQ(Ink() != First, GetParam().Values != SmpteValues);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalPictureTest,
-                         testing::Values(TPictureCase{"Pink", "[Settings]\nsignal=pink\nlevel=-20\n", PinkValues,
-                                                      1 / NoisePeak(TNoiseColour::White, Rate)},
-                                         TPictureCase{"White", "[Settings]\nsignal=white\nlevel=-20\n", WhiteValues,
-                                                      1 / NoisePeak(TNoiseColour::White, Rate)},
-                                         TPictureCase{"Smpte", "[Settings]\nsignal=two-tone\n", SmpteValues, 1}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalPictureTest,
+    testing::Values(TPictureCase{"Pink", "[Settings]\nsignal=pink\nlevel=-20\n", PinkValues, NoiseScale},
+                    TPictureCase{"White", "[Settings]\nsignal=white\nlevel=-20\n", WhiteValues, NoiseScale},
+                    TPictureCase{"Smpte", "[Settings]\nsignal=two-tone\n", SmpteValues, 1}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---- two tones ----
 
