@@ -1,16 +1,12 @@
-// Program start: the command line when an argument asks for it, else the window (with its icon and what closes it)
-// and its message loop; arguments neither takes are refused before either starts.
-#include <QApplication>
-
+// Program start: the command line when an argument asks for it, else the window, loaded as a module only then so
+// that the command line starts without Qt; arguments neither takes are refused before either starts.
 #include <cstdio>
+#include <string>
 
-#include "AudioBackends.h"
-#include "CloseRequests.h"
 #include "Commands.h"
+#include "ModuleLoader.h"
 #include "StartChoice.h"
-#include "Toolkit.h"
-#include "ToolkitStart.h"
-#include "VarnelForm.h"
+#include "WindowModule.h"
 
 int main(int argc, char* argv[])
 {
@@ -21,23 +17,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "varnel: %s\n", Start.Message.c_str());  // before the toolkit could abort on it
         return Start.Status;
     }
-    const TAudioBackends Audio;  // outlives the window, whose engine uses it until the close
-    if (!Audio.Problem().empty()) {
-        std::fprintf(stderr, "varnel: %s\n", Audio.Problem().c_str());
-        return 2;  // bad usage, as an unknown option
+    std::string Problem;
+    TWindowEntry* const RunWindow = LoadModuleEntryOf<TWindowEntry>(WindowModuleFile, WindowEntryName, Problem);
+    if (!RunWindow) {
+        std::fprintf(stderr, "varnel: the window cannot start: %s\n", Problem.c_str());
+        return 1;
     }
-    LoadTextTables();
-    TToolkitStart ToolkitStart;  // a display that does not answer: one line and status 1, before Qt aborts
-    QApplication Application(argc, argv);
-    ToolkitStart.Started();
-    SetApplicationTitle(ApplicationTitleFromPath(QCoreApplication::applicationFilePath()));
-    UseApplicationIcon();
-    int Result = 0;
-    {
-        TMainForm MainForm;
-        const TCloseRequests CloseRequests(MainForm);  // signals and the session's end close as the close box does
-        MainForm.show();
-        Result = Application.exec();
-    }
-    return Result;
+    return RunWindow(argc, argv);
 }

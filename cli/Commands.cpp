@@ -246,7 +246,7 @@ int ListDevices()
 {
     const TAudioBackends Audio;
     if (!Audio.Problem().empty())
-        return Complain(Audio.Problem(), ExitUsage);
+        return Complain(Audio.Problem(), Audio.ProblemStatus());
     TVarnel Engine;
     const TSavedSetup Setup = ApplySettings(Engine, {});
     std::string Text;
@@ -279,7 +279,7 @@ int Play(const TToneOptions& Tone)
 {
     const TAudioBackends Audio;
     if (!Audio.Problem().empty())
-        return Complain(Audio.Problem(), ExitUsage);
+        return Complain(Audio.Problem(), Audio.ProblemStatus());
     TVarnel Engine;
     const TSavedSetup Setup = ApplySettings(Engine, Tone);
     if (DeviceCount() == 0)
@@ -313,13 +313,14 @@ int Play(const TToneOptions& Tone)
 
 // The mode the window would play: the first of the list that the device plays, else the list's first entry.
 std::optional<TPCMFormat> RenderMode(TVarnel& Engine, const TToneOptions& Tone, const TSavedSetup& Setup,
-                                     std::string& Problem)
+                                     std::string& Problem, int& ProblemStatus)
 {
     if (Tone.Mode && !Tone.Device)
         return Tone.Mode;
     const TAudioBackends Audio;
     if (!Audio.Problem().empty()) {
         Problem = Audio.Problem();
+        ProblemStatus = Audio.ProblemStatus();
         return std::nullopt;
     }
     const TDeviceChoice Device = ChooseDevice(Engine, Tone, Setup.DeviceName);
@@ -436,9 +437,10 @@ int Render(const TOptions& Options)
     TVarnel Engine;
     const TSavedSetup Setup = ApplySettings(Engine, Tone);
     std::string Problem;
-    const std::optional<TPCMFormat> Mode = RenderMode(Engine, Tone, Setup, Problem);
+    int ProblemStatus = ExitUsage;
+    const std::optional<TPCMFormat> Mode = RenderMode(Engine, Tone, Setup, Problem, ProblemStatus);
     if (!Mode)
-        return Complain(Problem, ExitUsage);
+        return Complain(Problem, ProblemStatus);
     SetMode(Engine, *Mode);
     const double Seconds = Sweeps(Engine) ? SweepLength(Engine.Signal().Sweep) : *Tone.Duration;
     if (Seconds > LongestWav(*Mode))

@@ -37,18 +37,25 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VARNEL_HOMEPAGE}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Depends from the libraries the program links (Qt 6 widgets, ALSA, the C++ runtime).
+# Depends from the libraries the program and its modules link (Qt 6 widgets, ALSA, libpulse, libpipewire, the C++
+# runtime).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ALSA reaches PulseAudio and PipeWire through these plugins.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2-plugins")
-# Stripped as Debian's dh_strip strips: the symbols, and the compiler's .comment and .note that CPack's strip keeps.
+# Stripped as Debian's dh_strip strips: the symbols, and the compiler's .comment and .note that CPack's strip keeps;
+# the modules as shared objects, keeping the symbols the program looks up in them.
 set(VarnelStrip ${CMAKE_CURRENT_BINARY_DIR}/StripAsDebian.cmake)
 file(CONFIGURE OUTPUT ${VarnelStrip} @ONLY CONTENT [[
-# Run by CPack in its staging folder before it packs: strips the program as Debian's dh_strip does.
+# Run by CPack in its staging folder before it packs: strips the program and its modules as Debian's dh_strip does.
 file(GLOB_RECURSE Programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*")
+file(GLOB_RECURSE Modules "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*.so")
 foreach(Program IN LISTS Programs)
     execute_process(COMMAND "@CMAKE_STRIP@" --remove-section=.comment --remove-section=.note "${Program}"
                     COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+foreach(Module IN LISTS Modules)
+    execute_process(COMMAND "@CMAKE_STRIP@" --strip-unneeded --remove-section=.comment --remove-section=.note
+                            "${Module}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 ]])
 set(CPACK_PRE_BUILD_SCRIPTS ${VarnelStrip})

@@ -1,4 +1,4 @@
-// The back ends the program plays through: which exist, which the user chose, and their installation.
+// The back ends the program plays through: which exist and which the user chose.
 #include "AudioBackends.h"
 
 #include <algorithm>
@@ -96,23 +96,24 @@ std::vector<std::string> ChosenBackends(const char* Setting, std::vector<std::st
     return Chosen;
 }
 
-TAudioBackends::TAudioBackends()
+TBackendSet MakeBackends(const char* Setting)
 {
+    TBackendSet Set;
     std::vector<std::string> Unknown;
-    const std::vector<std::string> Chosen = ChosenBackends(std::getenv(BackendsVariable), Unknown);
-    if (!Unknown.empty())
-        FProblem = UnknownProblem(Unknown);
+    const std::vector<std::string> Chosen = ChosenBackends(Setting, Unknown);
+    if (!Unknown.empty()) {
+        Set.Problem = UnknownProblem(Unknown);
+        Set.ProblemStatus = 2;
+    }
     std::vector<std::unique_ptr<TWaveOutDriver>> Present;
     for (const TBackendKind& Kind : BackendKinds()) {
         if (!Unknown.empty() || std::find(Chosen.begin(), Chosen.end(), Kind.Name) == Chosen.end())
             continue;
-        if (auto Backend = Kind.Make(InUse)) {
+        if (auto Backend = Kind.Make(Set.Names)) {
             Present.push_back(std::move(Backend));
-            InUse.push_back(Kind.Name);
+            Set.Names.push_back(Kind.Name);
         }
     }
-    Registry = std::make_unique<TWaveOutRegistry>(std::move(Present));
-    UseWaveOutDriver(Registry.get());
+    Set.Driver = std::make_unique<TWaveOutRegistry>(std::move(Present));
+    return Set;
 }
-
-TAudioBackends::~TAudioBackends() { UseWaveOutDriver(nullptr); }

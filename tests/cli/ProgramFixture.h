@@ -35,5 +35,5 @@ protected:
 
     TTempDir Dir;
     TTempDir Out;  // where files are written
-    const std::filesystem::path Program = Dir.Place(VARNEL_PROGRAM, "varnel");
+    const std::filesystem::path Program = Dir.PlaceProgram(VARNEL_PROGRAM);
 };

@@ -26,6 +26,10 @@ PngSize() {  # PngSize FILE: "WIDTHxHEIGHT" from the PNG header
 CheckInstalledFiles() {
     local desktop=$Prefix/share/applications/$Id.desktop
     [ -x "$Prefix/bin/varnel" ] || Fail "no executable bin/varnel"
+    local module
+    for module in varnel-window.so varnel-audio.so; do
+        [ -n "$(find "$Prefix/lib" -path "*/varnel/$module")" ] || Fail "no module varnel/$module under lib"
+    done
     desktop-file-validate "$desktop" || Fail "desktop entry not valid"
     appstreamcli validate --no-net "$Prefix/share/metainfo/$Id.metainfo.xml" || Fail "metainfo not valid"
     grep -qx "Exec=varnel" "$desktop" || Fail "desktop entry does not start varnel"
@@ -81,6 +85,14 @@ KeysInOrder() {  # KeysInOrder FILE: section headers and key names, one per line
     sed -n 's/^\(\[[A-Za-z]*\]\)$/\1/p; s/^\([a-z_0-9-]*\)=.*/\1/p' "$1" | tr '\n' ' '
 }
 
+# The command line loads the installed audio module, found from the installed program's folder.
+CheckListsDevices() {
+    local devices
+    devices=$(env -i PATH="$PATH" HOME="$Work/home" XDG_CONFIG_HOME="$Work/config" ALSA_CONFIG_PATH="$Work/asound.conf" \
+        VARNEL_AUDIO=alsa "${RunAsUser[@]}" "$Prefix/bin/varnel" --list-devices) || Fail "--list-devices failed"
+    grep -q "^null	" <<< "$devices" || Fail "--list-devices does not list the test's null PCM: $devices"
+}
+
 CheckSavesInConfigAndReadsBack() {
     local ini=$Work/config/varnel/varnel.ini
     RunOnceAndTerminate
@@ -101,5 +113,6 @@ pre-buffer " ] || Fail "unexpected keys: $(KeysInOrder "$ini")"
 cmake --install "$Build" --prefix "$Prefix" > /dev/null
 CheckInstalledFiles
 PrepareUser
+CheckListsDevices
 CheckSavesInConfigAndReadsBack
 echo "install test passed"

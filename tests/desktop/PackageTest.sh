@@ -21,7 +21,10 @@ Deb=$(find "$Work/out" -maxdepth 1 -name 'varnel_*.deb')
 
 dpkg-deb -x "$Deb" "$Work/root"
 Files=$(cd "$Work/root" && find . -type f | sort)
+Modules=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/varnel  # private, where Debian keeps a package's own
 Expected="./usr/bin/varnel
+./$Modules/varnel-audio.so
+./$Modules/varnel-window.so
 ./usr/share/applications/$Id.desktop
 ./usr/share/doc/varnel/changelog.gz
 ./usr/share/doc/varnel/copyright
@@ -35,11 +38,15 @@ Expected="./usr/bin/varnel
 [ "$Files" = "$Expected" ] || Fail "package files differ:
 $Files"
 [ -x "$Work/root/usr/bin/varnel" ] || Fail "usr/bin/varnel is not executable"
+# The program loads its modules by its own path, never through a search path of its own (no RPATH or RUNPATH).
+for Elf in usr/bin/varnel "$Modules/varnel-audio.so" "$Modules/varnel-window.so"; do
+    ! readelf -d "$Work/root/$Elf" | grep -qE 'R(UN)?PATH' || Fail "$Elf has a library search path"
+done
 
 [ "$(dpkg-deb -f "$Deb" Package)" = varnel ] || Fail "package name"
 [ "$(dpkg-deb -f "$Deb" Architecture)" = "$(dpkg --print-architecture)" ] || Fail "architecture"
 Depends=$(dpkg-deb -f "$Deb" Depends)
-for Library in libqt6widgets6 libqt6gui6 libqt6core6 libasound2 libstdc++6; do
+for Library in libqt6widgets6 libqt6gui6 libqt6core6 libasound2 libpulse0 libpipewire-0.3-0 libstdc++6; do
     [[ "$Depends" == *"$Library "* || "$Depends" == *"$Library," ]] || Fail "Depends lacks $Library: $Depends"
 done
 

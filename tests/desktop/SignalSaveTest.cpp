@@ -49,7 +49,7 @@ bool Catches(pid_t Pid, int Signal)
 // The program copied into a fresh folder, where it keeps its settings beside itself, run offscreen.
 class SignalSaveTest : public testing::TestWithParam<int> {
 protected:
-    void SetUp() override { fs::copy_file(VARNEL_PROGRAM, Program()); }
+    void SetUp() override { Dir.PlaceProgram(VARNEL_PROGRAM); }
 
     void TearDown() override
     {

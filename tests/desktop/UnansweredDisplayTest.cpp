@@ -27,7 +27,7 @@ class UnansweredDisplay : public testing::TestWithParam<TUnanswered> {};
 TEST_P(UnansweredDisplay, OneLineAndStatus1)
 {
     const TTempDir Dir;
-    const std::string Program = Dir.Place(VARNEL_PROGRAM, "varnel").string();
+    const std::string Program = Dir.PlaceProgram(VARNEL_PROGRAM).string();
     std::vector<std::string> Args{"-s", "KILL", "60", Program};
     Args.insert(Args.end(), GetParam().Args.begin(), GetParam().Args.end());
     const TChildResult Result =

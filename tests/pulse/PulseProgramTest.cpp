@@ -26,7 +26,7 @@ protected:
     }
 
     TTempDir Dir;
-    const std::filesystem::path Program = Dir.Place(VARNEL_PROGRAM, "varnel");
+    const std::filesystem::path Program = Dir.PlaceProgram(VARNEL_PROGRAM);
     TPulseDaemon Daemon{{Main, Headset}};
 };
 

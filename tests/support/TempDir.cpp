@@ -27,3 +27,13 @@ std::filesystem::path TTempDir::Place(const std::filesystem::path& Original, con
         std::filesystem::copy_file(Original, Placed);
     return Placed;
 }
+
+std::filesystem::path TTempDir::PlaceProgram(const std::filesystem::path& Program) const
+{
+    for (const auto& Entry : std::filesystem::directory_iterator(Program.parent_path())) {
+        const std::string Name = Entry.path().filename().string();
+        if (Name.starts_with("varnel-") && Name.ends_with(".so"))
+            Place(Entry.path(), Name);
+    }
+    return Place(Program, "varnel");
+}

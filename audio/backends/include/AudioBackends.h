@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class TWaveOutRegistry;
+#include "WaveOut.h"
 
 // The environment variable that limits the back ends to those it names, comma-separated ("alsa").
 inline constexpr const char* BackendsVariable = "VARNEL_AUDIO";
@@ -15,9 +15,23 @@ inline constexpr const char* BackendsVariable = "VARNEL_AUDIO";
 // setting is unset or empty. Names it does not know go to Unknown.
 std::vector<std::string> ChosenBackends(const char* Setting, std::vector<std::string>& Unknown);
 
-// Makes the chosen back ends that are present (a sound server that answers, ALSA always) and installs them, with
-// UseWaveOutDriver, for as long as it lives; made before any engine, gone after every engine. A setting that names
-// a back end it does not know makes none: a mistyped name is said, not taken as a wish for no sound at all.
+// What a setting of VARNEL_AUDIO made: the back ends in use, by name, in the order their devices are listed, and
+// one driver over them all; or, for a setting that names a back end it does not know, no driver and why not.
+struct TBackendSet {
+    std::vector<std::string> Names;
+    std::string Problem;
+    int ProblemStatus = 0;  // the exit status that Problem calls for
+    std::unique_ptr<TWaveOutDriver> Driver;
+};
+
+// Makes the chosen back ends that are present (a sound server that answers, ALSA always), without installing them.
+// A mistyped name is said (exit status 2, bad usage), not taken as a wish for no sound at all.
+TBackendSet MakeBackends(const char* Setting);
+
+// The back ends of MakeBackends for VARNEL_AUDIO, installed with UseWaveOutDriver for as long as this lives; made
+// before any engine, gone after every engine. Two builds of it: varnel_audio links every back end in; the program's
+// varnel_audio_loader loads them as the module varnel-audio.so, so that their sound systems' libraries are loaded
+// only when a command lists or opens a device (a module that will not load: exit status 1).
 class TAudioBackends {
 public:
     TAudioBackends();
@@ -26,12 +40,12 @@ public:
     TAudioBackends& operator=(const TAudioBackends&) = delete;
 
     // The back ends in use, by name, in the order their devices are listed.
-    const std::vector<std::string>& Names() const { return InUse; }
-    // Why the setting was refused, in one line without the program's name; empty when it was not.
-    const std::string& Problem() const { return FProblem; }
+    const std::vector<std::string>& Names() const { return Set->Names; }
+    // Why no back end is in use, in one line without the program's name; empty when all went well.
+    const std::string& Problem() const { return Set->Problem; }
+    // The exit status that Problem calls for.
+    int ProblemStatus() const { return Set->ProblemStatus; }
 
 private:
-    std::vector<std::string> InUse;
-    std::string FProblem;
-    std::unique_ptr<TWaveOutRegistry> Registry;
+    std::unique_ptr<TBackendSet> Set;
 };
