@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -40,17 +41,15 @@ TVarnel::TVarnel() = default;
 TVarnel::~TVarnel()
 {
     SetActive(false);
-    if (!Active())
-        return;
-    // The reset failed, but the engine is going away: the device must not call into it or play freed memory.
-    // Ignored from now on, the ring drains as the device plays it out, and then the device closes.
-    FActive.store(false);
-    if (CloseWhenDrained())
-        return;
-    // A device that did not play its queue out in that time is stuck with it: leak what it holds, never free it.
-    for (auto& Memory : BufferMemory)
-        (void)Memory.release();
-    static_cast<void>(new std::vector<TWaveBuffer>(std::move(FBuffers)));  // the headers stay where they are
+    if (Active()) {
+        // The reset failed, but the engine is going away: ignored from now on, the ring drains as the device plays
+        // it out, and then the device closes.
+        FActive.store(false);
+        if (!CloseWhenDrained())
+            KeepOpen(FWaveOut);
+    }
+    if (!CloseLeftOpen())
+        LeaveToDevice();
 }
 
 void TVarnel::SetActive(bool Value)
@@ -188,11 +187,13 @@ void TVarnel::MarkChanged(bool Heard) { FParamsChanged.store(Heard && Active());
 
 void TVarnel::Start()
 {
+    if (!CloseLeftOpen())
+        return;
     WAVEFORMATEXTENSIBLE Format;
     MakeWaveFormat(Format, FMode, 0);
     HWAVEOUT Handle = nullptr;
     if (waveOutOpen(&Handle, FDeviceID, &Format.Format, reinterpret_cast<DWORD_PTR>(&WaveOutCallback),
-                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT)
+                    reinterpret_cast<DWORD_PTR>(Link.get()), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT)
         != MMSYSERR_NOERROR)
         return;
     FWaveOut = Handle;
@@ -308,7 +309,8 @@ void TVarnel::Stop()
     }
     WaitForCallbacks();
     ReleaseBuffers();
-    waveOutClose(FWaveOut);
+    if (waveOutClose(FWaveOut) != MMSYSERR_NOERROR)
+        KeepOpen(FWaveOut);
     EndGlideOut(false);
 }
 
@@ -381,9 +383,46 @@ bool TVarnel::CloseWhenDrained()
     }
 }
 
+// A device that refused to close stays open, with nothing queued or with what it still plays; the engine says so
+// and asks again before the next start and when it goes.
+void TVarnel::KeepOpen(HWAVEOUT Handle)
+{
+    std::fprintf(stderr, "varnel: the output device did not close; it stays open\n");
+    FLeftOpen = Handle;
+}
+
+bool TVarnel::CloseLeftOpen()
+{
+    if (!FLeftOpen)
+        return true;
+    WaitForCallbacks();
+    if (waveOutClose(FLeftOpen) != MMSYSERR_NOERROR)
+        return false;
+    FLeftOpen = nullptr;
+    return true;
+}
+
+// The engine goes while its device stays open: the device may still notify and play what it holds. Its routine's
+// context no longer leads to the engine, and that context, the headers and their audio stay where they are, never
+// freed, for as long as the program runs.
+void TVarnel::LeaveToDevice()
+{
+    struct TKept {
+        std::unique_ptr<TDeviceLink> Link;
+        std::vector<TWaveBuffer> Buffers;  // a moved vector keeps its elements, so each header stays where it is
+        std::vector<std::unique_ptr<char[]>> Memory;
+    };
+    static std::mutex KeptLock;
+    static auto* const Kept = new std::vector<TKept>;  // reachable to the end, so no leak is reported either
+    Link->Engine.store(nullptr);
+    WaitForCallbacks();  // one that read the engine before it went may still be inside
+    std::lock_guard Held(KeptLock);
+    Kept->push_back({std::move(Link), std::move(FBuffers), std::move(BufferMemory)});
+}
+
 void TVarnel::WaitForCallbacks() const
 {
-    while (CallbacksRunning.load() != 0)
+    while (Link->CallbacksRunning.load() != 0)
         std::this_thread::yield();
 }
 
@@ -431,11 +470,13 @@ void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Insta
 {
     if (Instance == 0)
         return;
-    auto& Engine = *reinterpret_cast<TVarnel*>(Instance);
-    // Counted before Active is read, so a stop that has cleared Active and sees zero here is never overtaken.
-    Engine.CallbacksRunning.fetch_add(1);
-    Engine.Completed(Handle, Message, reinterpret_cast<const WAVEHDR*>(Param1));
-    Engine.CallbacksRunning.fetch_sub(1);
+    auto& Link = *reinterpret_cast<TDeviceLink*>(Instance);
+    // Counted before the engine and its Active are read, so a stop that has cleared Active, or an engine that has
+    // left its device, and sees zero here is never overtaken.
+    Link.CallbacksRunning.fetch_add(1);
+    if (TVarnel* const Engine = Link.Engine.load())
+        Engine->Completed(Handle, Message, reinterpret_cast<const WAVEHDR*>(Param1));
+    Link.CallbacksRunning.fetch_sub(1);
 }
 
 void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header)

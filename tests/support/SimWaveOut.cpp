@@ -198,6 +198,8 @@ MMRESULT TSimWaveOut::PrepareClose()
         return MMSYSERR_ERROR;  // would wait for its own callback
     std::unique_lock Lock(FLock);
     FChanged.wait(Lock, [this] { return !FInCallback; });
+    if (FFailClose)
+        return MMSYSERR_ERROR;
     if (!FQueue.empty() || !FHeld.empty())
         return WAVERR_STILLPLAYING;
     FClosing = true;  // nothing more reaches the stream, which the base destroys next
@@ -260,6 +262,12 @@ void TSimWaveOut::FailReset(bool Fail)
 {
     std::lock_guard Lock(FLock);
     FFailReset = Fail;
+}
+
+void TSimWaveOut::FailClose(bool Fail)
+{
+    std::lock_guard Lock(FLock);
+    FFailClose = Fail;
 }
 
 void TSimWaveOut::CompleteDuringWrite(size_t N, size_t Count)

@@ -70,6 +70,8 @@ public:
     // After the next Pass writes, Count writes fail and queue nothing.
     void FailWrites(size_t Count, size_t Pass = 0);
     void FailReset(bool Fail);
+    // Closes fail with MMSYSERR_ERROR and change nothing, as a device that will not let go.
+    void FailClose(bool Fail);
     // The Nth write from now (1: the next) queues its buffer, then lets Count buffers complete before it returns,
     // as if the writing thread lost the processor for that long.
     void CompleteDuringWrite(size_t N, size_t Count);
@@ -142,6 +144,7 @@ private:
     size_t FPassWrites = 0;  // before FFailWrites begin
     size_t FFailWrites = 0;
     bool FFailReset = false;
+    bool FFailClose = false;
     size_t FStallWrite = 0;  // countdown to the write that stalls; 0: none
     size_t FStallCompletions = 0;
     std::chrono::milliseconds FResetDelay{0};
