@@ -12,6 +12,7 @@
 #include "PcmCallThreads.h"
 #include "ProcessProbes.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST_F(AlsaStreamTest, WorkerWakesOncePerPeriodAndNeverWhileIdle)
     OpenDevice(0);
     const std::vector<pid_t> StreamThreads = ThreadsStartedSince(Earlier);
     ASSERT_FALSE(StreamThreads.empty());
-    std::this_thread::sleep_for(100ms);  // the worker has gone to sleep once since it started
+    ASSERT_TRUE(WaitUntil([&] { return AllAsleep(StreamThreads); })) << "the worker went to sleep once started";
     const uint64_t Idle = WakeupsOf(StreamThreads);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(WakeupsOf(StreamThreads), Idle);

@@ -31,6 +31,7 @@ MMRESULT TRelayDriver::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSi
 
 MMRESULT TRelayDriver::Reset(HWAVEOUT Handle)
 {
+    ++ResetCalls;
     if (ResetFails)
         return MMSYSERR_ERROR;
     std::this_thread::sleep_for(ResetDelay.load());
@@ -42,7 +43,11 @@ MMRESULT TRelayDriver::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_
     return Inner.UnprepareHeader(Handle, Header, HeaderSize);
 }
 
-MMRESULT TRelayDriver::Close(HWAVEOUT Handle) { return Inner.Close(Handle); }
+MMRESULT TRelayDriver::Close(HWAVEOUT Handle)
+{
+    ++CloseCalls;
+    return Inner.Close(Handle);
+}
 
 void TRelayDriver::Relay(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2)
 {

@@ -36,6 +36,9 @@ public:
     // WOM_DONE notifications passed on to the engine, those of a reset included; the count rises before the engine
     // hears of the buffer.
     size_t Notifications() const { return Relayed.load(); }
+    // Resets and closes asked of the driver, failed ones included.
+    size_t Resets() const { return ResetCalls.load(); }
+    size_t Closes() const { return CloseCalls.load(); }
 
 private:
     static void Relay(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2);
@@ -47,4 +50,6 @@ private:
     std::atomic<std::chrono::milliseconds> ResetDelay{std::chrono::milliseconds(0)};
     std::atomic<std::chrono::milliseconds> StallDelay{std::chrono::milliseconds(0)};
     std::atomic<size_t> Relayed{0};
+    std::atomic<size_t> ResetCalls{0};
+    std::atomic<size_t> CloseCalls{0};
 };

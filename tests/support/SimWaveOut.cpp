@@ -167,6 +167,7 @@ MMRESULT TSimWaveOut::ResetQueue()
     std::chrono::milliseconds Delay;
     {
         std::lock_guard Lock(FLock);
+        ++FResets;
         if (FFailReset)
             return MMSYSERR_ERROR;
         Delay = FResetDelay;
@@ -197,6 +198,7 @@ MMRESULT TSimWaveOut::PrepareClose()
     if (std::this_thread::get_id() == FWorker.get_id())
         return MMSYSERR_ERROR;  // would wait for its own callback
     std::unique_lock Lock(FLock);
+    ++FCloses;
     FChanged.wait(Lock, [this] { return !FInCallback; });
     if (FFailClose)
         return MMSYSERR_ERROR;
@@ -349,6 +351,18 @@ size_t TSimWaveOut::Underruns() const
 {
     std::lock_guard Lock(FLock);
     return FUnderruns;
+}
+
+size_t TSimWaveOut::Resets() const
+{
+    std::lock_guard Lock(FLock);
+    return FResets;
+}
+
+size_t TSimWaveOut::Closes() const
+{
+    std::lock_guard Lock(FLock);
+    return FCloses;
 }
 
 bool TSimWaveOut::IsOpen() const

@@ -96,6 +96,8 @@ public:
     std::vector<WAVEHDR*> Queued() const;   // the queue, next to play first
     size_t Completions() const;             // WOM_DONE callbacks of played buffers (not of a reset)
     size_t Underruns() const;               // completions after which nothing was left queued
+    size_t Resets() const;                  // resets and closes asked of an open device, failed ones included
+    size_t Closes() const;
     bool IsOpen() const;
     WAVEFORMATEXTENSIBLE LastFormat() const;  // descriptor of the last query or open
     uint32_t LastOpenFlags() const;           // flags of the last query or open
@@ -159,6 +161,8 @@ private:
     size_t FRescans = 0;
     size_t FCompletions = 0;
     size_t FUnderruns = 0;
+    size_t FResets = 0;
+    size_t FCloses = 0;
     std::vector<TSimWrite> FWrites;
     WAVEFORMATEXTENSIBLE FLastFormat{};
     uint32_t FLastOpenFlags = 0;
