@@ -11,9 +11,6 @@ namespace {
 
 constexpr double Pi = 3.141592653589793;
 
-// Header size handed to the device: our own WAVEHDR (48 bytes on x86-64; 32 is the size of a 32-bit header).
-constexpr uint32_t HeaderSize = sizeof(WAVEHDR);
-
 // NaN lands on Min, so no setter can store a value outside its range.
 double ClampToRange(const TValueRange& Range, double X)
 {
@@ -65,7 +62,7 @@ void TVarnel::SelectDevice(int32_t Index)
     if (Active())
         return;
     FDeviceID = static_cast<uint32_t>(Index);
-    if (waveOutGetDevCapsA(FDeviceID, &FCaps, sizeof(FCaps)) != MMSYSERR_NOERROR)
+    if (waveOutGetDevCapsA(FDeviceID, &FCaps) != MMSYSERR_NOERROR)
         FCaps = {};
     if (waveOutGetDevice(FDeviceID, Device) != MMSYSERR_NOERROR)
         Device = {};
@@ -192,8 +189,8 @@ void TVarnel::Start()
     WAVEFORMATEXTENSIBLE Format;
     MakeWaveFormat(Format, FMode, 0);
     HWAVEOUT Handle = nullptr;
-    if (waveOutOpen(&Handle, FDeviceID, &Format.Format, reinterpret_cast<DWORD_PTR>(&WaveOutCallback),
-                    reinterpret_cast<DWORD_PTR>(Link.get()), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT)
+    if (waveOutOpen(&Handle, FDeviceID, &Format.Format, &WaveOutCallback, Link.get(),
+                    CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT)
         != MMSYSERR_NOERROR)
         return;
     FWaveOut = Handle;
@@ -208,7 +205,7 @@ void TVarnel::Start()
         Buffer.Header.dwBufferLength = Ring.BufferBytes;
         BufferMemory[I] = std::make_unique<char[]>(Ring.BufferBytes);
         Buffer.Header.lpData = BufferMemory[I].get();
-        waveOutPrepareHeader(FWaveOut, &Buffer.Header, HeaderSize);
+        waveOutPrepareHeader(FWaveOut, &Buffer.Header);
         Buffer.Header.dwUser = I;
         Buffer.FormatRef = &FWaveFormat;
         Buffer.Owner = this;
@@ -270,7 +267,7 @@ bool TVarnel::DeferWhileStarting(TWaveBuffer& Buffer)
 // A buffer the device refuses at the start leaves the chain, as one refused by the notification does.
 void TVarnel::WriteFromStart(TWaveBuffer& Buffer)
 {
-    if (waveOutWrite(FWaveOut, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR)
+    if (waveOutWrite(FWaveOut, &Buffer.Header) == MMSYSERR_NOERROR)
         return;
     std::lock_guard Lock(StartLock);
     Unlink(Buffer);
@@ -357,7 +354,7 @@ void TVarnel::CountGlideOut(bool Begins)
 void TVarnel::ReleaseBuffers()
 {
     for (size_t I = 0; I < FBuffers.size(); ++I) {
-        waveOutUnprepareHeader(FWaveOut, &FBuffers[I].Header, HeaderSize);
+        waveOutUnprepareHeader(FWaveOut, &FBuffers[I].Header);
         BufferMemory[I].reset();
         FBuffers[I].Header.lpData = nullptr;
     }
@@ -466,16 +463,16 @@ void TVarnel::DropTail()
     Dropped->Prev = nullptr;
 }
 
-void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR)
+void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, void* Context, WAVEHDR* Header)
 {
-    if (Instance == 0)
+    if (!Context)
         return;
-    auto& Link = *reinterpret_cast<TDeviceLink*>(Instance);
+    auto& Link = *static_cast<TDeviceLink*>(Context);
     // Counted before the engine and its Active are read, so a stop that has cleared Active, or an engine that has
     // left its device, and sees zero here is never overtaken.
     Link.CallbacksRunning.fetch_add(1);
     if (TVarnel* const Engine = Link.Engine.load())
-        Engine->Completed(Handle, Message, reinterpret_cast<const WAVEHDR*>(Param1));
+        Engine->Completed(Handle, Message, Header);
     Link.CallbacksRunning.fetch_sub(1);
 }
 
@@ -499,7 +496,7 @@ void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header
     const bool GlideOutBegins = GlideOutAsked.exchange(false);
     // Taken in one step: a setter that runs during the re-render flags its change for the next completion.
     AppendBuffer(Buffer, FParamsChanged.exchange(false) || GlideOutBegins);
-    const bool Queued = waveOutWrite(Handle, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR;
+    const bool Queued = waveOutWrite(Handle, &Buffer.Header) == MMSYSERR_NOERROR;
     if (!Queued)
         DropTail();
     NoteHeard(Heard);

@@ -99,12 +99,11 @@ public:
     // Output of the current run has failed for good; cleared by the next start.
     bool OutputLost() const { return FOutputLost.load(); }
 
-    // The device's notification routine; Instance is NotifyContext(), Param1 the played header.
-    static void WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1,
-                                DWORD_PTR Param2);
+    // The device's notification routine; Context is NotifyContext().
+    static void WaveOutCallback(HWAVEOUT Handle, uint32_t Message, void* Context, WAVEHDR* Header);
     // What the routine is given with each notification: it leads to the engine while the engine lives, and outlives
     // it when the device would not close.
-    DWORD_PTR NotifyContext() const { return reinterpret_cast<DWORD_PTR>(Link.get()); }
+    void* NotifyContext() const { return Link.get(); }
 
 private:
     struct TDeviceLink {

@@ -1,8 +1,8 @@
 // Buffer ring on the simulated device: sizes, start and stop, refusals, re-render on change, ignored notifications.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RingAudio.h"
@@ -79,8 +79,11 @@ TEST_F(StreamStart, OpensDirectAndQueuesAChainedRingInIndexOrder)
     EXPECT_EQ(Sim.LastOpenFlags(), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT);
     const WAVEFORMATEXTENSIBLE Opened = Sim.LastFormat();
     EXPECT_EQ(Opened.Format.nBlockAlign, 4);
-    EXPECT_EQ(std::memcmp(&Engine->WaveFormat(), &Opened.Format, sizeof(WAVEFORMATEX)), 0);
-    EXPECT_EQ(Sim.LastHeaderSize(), sizeof(WAVEHDR));
+    const auto Fields = [](const WAVEFORMATEX& F) {
+        return std::tuple(F.wFormatTag, F.nChannels, F.nSamplesPerSec, F.nAvgBytesPerSec, F.nBlockAlign,
+                          F.wBitsPerSample, F.cbSize);
+    };
+    EXPECT_EQ(Fields(Engine->WaveFormat()), Fields(Opened.Format));
     EXPECT_EQ(Engine->PhaseOffset(), 0);
     EXPECT_FALSE(Engine->ParamsChanged());
 
@@ -388,7 +391,7 @@ TEST_F(StreamTurn, RingWornDownToOneBufferGoesOn)
 
 struct TIgnoredCase {
     const char* Name;
-    bool NullInstance = false;
+    bool NullContext = false;
     uint32_t Message = WOM_DONE;
     bool OtherHandle = false;
     bool NoHeader = false;
@@ -397,7 +400,7 @@ struct TIgnoredCase {
 };
 
 const TIgnoredCase IgnoredCases[] = {
-    {.Name = "NoEngine", .NullInstance = true},
+    {.Name = "NoEngine", .NullContext = true},
     {.Name = "OpenMessage", .Message = WOM_OPEN},
     {.Name = "CloseMessage", .Message = WOM_CLOSE},
     {.Name = "OtherHandle", .OtherHandle = true},
@@ -424,8 +427,8 @@ TEST_P(IgnoredNotification, ChangesNothing)
         Header.lpData = Foreign.data();
     int OtherStream = 0;
     const HWAVEOUT Handle = Case.OtherHandle ? reinterpret_cast<HWAVEOUT>(&OtherStream) : Engine->WaveOut();
-    TVarnel::WaveOutCallback(Handle, Case.Message, Case.NullInstance ? 0 : Engine->NotifyContext(),
-                             Case.NoHeader ? 0 : reinterpret_cast<DWORD_PTR>(&Header), 0);
+    TVarnel::WaveOutCallback(Handle, Case.Message, Case.NullContext ? nullptr : Engine->NotifyContext(),
+                             Case.NoHeader ? nullptr : &Header);
 
     EXPECT_TRUE(Engine->ParamsChanged());
     EXPECT_EQ(Sim.Writes().size(), Writes);
@@ -442,7 +445,7 @@ TEST_F(StreamTurn, NotificationAfterStopIsIgnored)
     const HWAVEOUT Handle = Engine->WaveOut();
     Engine->SetActive(false);
     const size_t Writes = Sim.Writes().size();
-    TVarnel::WaveOutCallback(Handle, WOM_DONE, Engine->NotifyContext(), reinterpret_cast<DWORD_PTR>(&Header), 0);
+    TVarnel::WaveOutCallback(Handle, WOM_DONE, Engine->NotifyContext(), &Header);
     EXPECT_EQ(Sim.Writes().size(), Writes);
 }
 

@@ -49,12 +49,9 @@ public:
     TSimWaveOut& operator=(const TSimWaveOut&) = delete;
 
     // The calls a test observes are counted and recorded here, then checked and carried out by the base.
-    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
-    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                  DWORD_PTR Instance, uint32_t Flags) override;
-    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
-    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
-    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps) override;
+    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback, void* Context,
+                  uint32_t Flags) override;
 
     // Manual pace: completes up to Count queued buffers, one by one on the simulator's thread, and returns how
     // many it completed (fewer when the queue runs dry or the device is lost).
@@ -101,7 +98,6 @@ public:
     bool IsOpen() const;
     WAVEFORMATEXTENSIBLE LastFormat() const;  // descriptor of the last query or open
     uint32_t LastOpenFlags() const;           // flags of the last query or open
-    uint32_t LastHeaderSize() const;
 
 protected:
     std::vector<TListedDevice> ListDevices() override;
@@ -166,7 +162,6 @@ private:
     std::vector<TSimWrite> FWrites;
     WAVEFORMATEXTENSIBLE FLastFormat{};
     uint32_t FLastOpenFlags = 0;
-    uint32_t FLastHeaderSize = 0;
     std::thread FWorker;  // last: it starts once every other member is ready
 };
 
