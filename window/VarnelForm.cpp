@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include <QCoreApplication>
@@ -15,10 +16,12 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "Dither.h"
 #include "FreqScale.h"
 #include "HeardFrequency.h"
 #include "ModeLabel.h"
 #include "ModeList.h"
+#include "Noise.h"
 #include "NumText.h"
 #include "ProfileFile.h"
 #include "Random.h"
@@ -52,7 +55,8 @@ constexpr int DegreesPerHalfTurn = 180;  // against pi radians
 constexpr int OffsetKeyStep = 1;         // degrees of phase offset an arrow key moves
 constexpr int OffsetPageStep = 10;       // and a page key
 constexpr QChar DegreeSign(0x00B0);
-constexpr int SweepPlaysDigits = 4;  // significant digits of the length a sweep plays
+constexpr int SweepPlaysDigits = 4;                            // significant digits of the length a sweep plays
+constexpr double NoisePictureScale = std::numbers::sqrt2 / 3;  // noise's RMS, 1/√2 of the peak, to a third
 // How often the frequency controls and the title follow a sweep: a few times a second, enough to read them.
 constexpr std::chrono::milliseconds FollowInterval{200};
 
@@ -68,7 +72,21 @@ struct TListItem {
 constexpr TListItem<TSignalKind> SignalItems[] = {
     {TSignalKind::Tone, QT_TRANSLATE_NOOP("TMainForm", "Steady tone")},
     {TSignalKind::Sweep, QT_TRANSLATE_NOOP("TMainForm", "Sweep")},
+    {TSignalKind::WhiteNoise, QT_TRANSLATE_NOOP("TMainForm", "White noise")},
+    {TSignalKind::PinkNoise, QT_TRANSLATE_NOOP("TMainForm", "Pink noise")},
+    {TSignalKind::TwoTone, QT_TRANSLATE_NOOP("TMainForm", "Two tones")},
 };
+// The standard pairs of two tones; the list adds "Any two" after those the mode plays.
+struct TStandardTwoTone {
+    TTwoTone Tones;
+    const char* Name;   // in the list
+    const char* Title;  // in the title
+};
+constexpr TStandardTwoTone StandardTwoTones[] = {
+    {SmpteTwoTone, QT_TRANSLATE_NOOP("TMainForm", "SMPTE"), QT_TRANSLATE_NOOP("TMainForm", "SMPTE two tones")},
+    {CcifTwoTone, QT_TRANSLATE_NOOP("TMainForm", "CCIF"), QT_TRANSLATE_NOOP("TMainForm", "CCIF two tones")},
+};
+constexpr const char* AnyTwoText = QT_TRANSLATE_NOOP("TMainForm", "Any two");
 constexpr TListItem<TSweepLaw> SweepLawItems[] = {
     {TSweepLaw::Log, QT_TRANSLATE_NOOP("TMainForm", "Logarithmic")},
     {TSweepLaw::Linear, QT_TRANSLATE_NOOP("TMainForm", "Linear")},
@@ -118,6 +136,35 @@ private:
 };
 
 QString StatusFormat() { return QCoreApplication::translate("TMainForm", "%1 %2, %3 dB - %4"); }
+QString NamedStatusFormat() { return QCoreApplication::translate("TMainForm", "%1, %2 dB - %3"); }
+QString TwoTonesFormat() { return QCoreApplication::translate("TMainForm", "Two tones %1 %2 + %3 %4"); }
+QString LevelLawFormat()
+{
+    return QCoreApplication::translate("TMainForm",
+                                       "Level in dB: the tone's peak is 2^(L/6) of full scale, so -12 dB is %1 dBFS "
+                                       "peak on a meter that reads 20·log10. Noise has the RMS of the tone at the same "
+                                       "level; two tones share the tone's peak.");
+}
+QString WhiteLimitReason()
+{
+    return QCoreApplication::translate("TMainForm",
+                                       "White noise goes up to %1 dB: it is uniform, its peak √3 times its RMS, and "
+                                       "above that level its peaks could pass full scale.");
+}
+QString PinkLimitReason()
+{
+    return QCoreApplication::translate("TMainForm",
+                                       "Pink noise goes up to %1 dB: it sums bounded layers whose peaks can reach 8.8 "
+                                       "times its RMS, and above that level they could pass full scale.");
+}
+QString LevelLimitFormat() { return QCoreApplication::translate("TMainForm", "Up to %1 dB: louder could clip"); }
+QString DitherHint()
+{
+    return QCoreApplication::translate("TMainForm",
+                                       "Triangular (TPDF) dither of 2 LSB peak to peak, added before rounding; off, "
+                                       "the output is exact. Not at 32 bits, whose step lies below any converter's "
+                                       "own noise.");
+}
 QString UnknownModeText() { return QCoreApplication::translate("TMainForm", "Unknown mode."); }
 QString ConvertedSuffix() { return QCoreApplication::translate("TMainForm", ", converted"); }
 QString ConvertedHint()
@@ -144,6 +191,47 @@ int RoundHalfEven(double Value) { return static_cast<int>(std::nearbyint(Value))
 
 double DegreesOf(double Radians) { return Radians * DegreesPerHalfTurn / std::numbers::pi; }
 double RadiansOf(double Degrees) { return Degrees * std::numbers::pi / DegreesPerHalfTurn; }
+
+bool IsNoise(TSignalKind Kind) { return Kind == TSignalKind::WhiteNoise || Kind == TSignalKind::PinkNoise; }
+
+TNoiseColour ColourOf(TSignalKind Kind)
+{
+    return Kind == TSignalKind::WhiteNoise ? TNoiseColour::White : TNoiseColour::Pink;
+}
+
+// A seed from the system's entropy: each start of output plays new noise and new dither.
+uint64_t NewSeed()
+{
+    std::random_device Entropy;
+    return (uint64_t{Entropy()} << 32) | Entropy();
+}
+
+// The frequency in the title's form: four significant digits, kHz from 10 kHz on.
+std::pair<QString, QString> TitleFrequency(double Frequency, char Separator)
+{
+    const bool Kilo = Frequency >= KHzTitleFrom;
+    const double Value = Kilo ? Frequency / HzPerKHz : Frequency;
+    const int Decimals = std::max(0, -FracDigits(TitleDigits, Value));
+    return {Fixed(Value, Decimals, Separator), UnitWords[Kilo ? 1 : 0]};
+}
+
+const TStandardTwoTone* StandardOf(const TTwoTone& Tones)
+{
+    for (const TStandardTwoTone& Standard : StandardTwoTones)
+        if (Standard.Tones == Tones)
+            return &Standard;
+    return nullptr;
+}
+
+// The picture of two tones spans two periods of the slower of their pattern's rhythms: the lower tone, or their beat
+// (SMPTE: 60 Hz with 7 kHz riding on it; CCIF: the 1 kHz beat of 19 and 20 kHz). Seconds, at most one.
+double TwoTonePictureSeconds(const TTwoTone& Tones)
+{
+    const double Lower = std::min(Tones.Frequency0, Tones.Frequency1);
+    const double Beat = std::abs(Tones.Frequency1 - Tones.Frequency0);
+    const double Slowest = std::max(1 / Lower, Beat > 0 ? 1 / Beat : 0.0);
+    return std::min(2 * Slowest, 1.0);
+}
 
 // A level track bar's position as a level in dB, 0 dB at the top.
 double LevelOfPosition(int Position) { return Position / -LevelStepsPerDb; }
@@ -183,11 +271,54 @@ int ClampedStart(int Start, int Lo, int Hi, int Size)
 
 QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, char Separator)
 {
-    const bool Kilo = Frequency >= KHzTitleFrom;
-    const double Value = Kilo ? Frequency / HzPerKHz : Frequency;
-    const int Decimals = std::max(0, -FracDigits(TitleDigits, Value));
-    return StatusFormat().arg(Fixed(Value, Decimals, Separator), UnitWords[Kilo ? 1 : 0], Fixed(Level, 1, Separator),
-                              BaseCaption);
+    const auto [Value, Unit] = TitleFrequency(Frequency, Separator);
+    return StatusFormat().arg(Value, Unit, Fixed(Level, 1, Separator), BaseCaption);
+}
+
+QString SignalTitle(const TSignal& Signal, double Frequency, double Level, const QString& BaseCaption, char Separator)
+{
+    QString Name;
+    switch (Signal.Kind) {
+    case TSignalKind::Tone:
+    case TSignalKind::Sweep: return StatusTitle(Frequency, Level, BaseCaption, Separator);
+    case TSignalKind::WhiteNoise:
+    case TSignalKind::PinkNoise:
+        Name = QCoreApplication::translate("TMainForm", SignalItems[IndexOf(SignalItems, Signal.Kind)].Text);
+        break;
+    case TSignalKind::TwoTone:
+        if (const TStandardTwoTone* Standard = StandardOf(Signal.TwoTone)) {
+            Name = QCoreApplication::translate("TMainForm", Standard->Title);
+        } else {
+            const auto [First, FirstUnit] = TitleFrequency(Signal.TwoTone.Frequency0, Separator);
+            const auto [Second, SecondUnit] = TitleFrequency(Signal.TwoTone.Frequency1, Separator);
+            Name = TwoTonesFormat().arg(First, FirstUnit, Second, SecondUnit);
+        }
+        break;
+    }
+    return NamedStatusFormat().arg(Name, Fixed(Level, 1, Separator), BaseCaption);
+}
+
+double SignalLevelMax(TSignalKind Kind)
+{
+    return IsNoise(Kind) ? NoiseLevelMax(ColourOf(Kind)) : static_cast<double>(LevelRange.Max);
+}
+
+// -12 dB's peak in dBFS follows from the law itself: 20·log10(2^(-12/6)).
+QString LevelHint(TSignalKind Kind, char Separator)
+{
+    constexpr double Example = -12;
+    const double Dbfs = 20 * std::log10(std::exp2(Example / 6));
+    QString Hint = LevelLawFormat().arg(Fixed(Dbfs, 2, Separator));
+    if (IsNoise(Kind)) {
+        const QString Max = General(SignalLevelMax(Kind), Separator);
+        Hint += QLatin1Char('\n') + (Kind == TSignalKind::WhiteNoise ? WhiteLimitReason() : PinkLimitReason()).arg(Max);
+    }
+    return Hint;
+}
+
+QString LevelLimitText(TSignalKind Kind, char Separator)
+{
+    return LevelLimitFormat().arg(General(SignalLevelMax(Kind), Separator));
 }
 
 QString FrequencyText(double Frequency, char Separator)
@@ -257,6 +388,13 @@ void TMainForm::ConnectHandlers()
         connect(Edit, &TEditBox::Change, this, &TMainForm::EditSweepChange);
         connect(Edit, &TEditBox::Exit, this, &TMainForm::EditSweepExit);
     }
+    connect(ui->TwoToneBox, &TComboBox::Select, this, &TMainForm::TwoToneBoxSelect);
+    for (TEditBox* Edit : {ui->EditTwoTone0, ui->EditTwoTone1, ui->EditTwoToneRatio}) {
+        connect(Edit, &TEditBox::Change, this, &TMainForm::EditTwoToneChange);
+        connect(Edit, &TEditBox::Exit, this, &TMainForm::EditTwoToneExit);
+    }
+    connect(ui->CheckBoxIndependent, &TCheckBox::Click, this, &TMainForm::CheckBoxIndependentClick);
+    connect(ui->CheckBoxDither, &TCheckBox::Click, this, &TMainForm::CheckBoxDitherClick);
     connect(&FollowTimer, &QTimer::timeout, this, &TMainForm::FollowSweep);
 }
 
@@ -326,7 +464,21 @@ void TMainForm::FormFramed() { PlaceInWorkArea(); }
 
 void TMainForm::LoadTone(const TProfileFile& Ini) { LoadToneSettings(Ini, ui->CheckBoxLinked->Checked(), *Engine); }
 
-void TMainForm::LoadSignal(const TProfileFile& Ini) { Engine->SetSignal(LoadSignalSettings(Ini, Engine->Signal())); }
+void TMainForm::LoadSignal(const TProfileFile& Ini)
+{
+    Engine->SetSignal(LoadSignalSettings(Ini, Engine->Signal()));
+    LimitLevels();
+}
+
+// A level at which the chosen signal could clip is not kept: the level comes down to the highest one offered.
+void TMainForm::LimitLevels()
+{
+    const double Max = SignalLevelMax(Engine->Signal().Kind);
+    if (Engine->Level0() > Max)
+        Engine->SetLevel0(Max);
+    if (Engine->Level1() > Max)
+        Engine->SetLevel1(Max);
+}
 
 void TMainForm::LoadSetup(const TProfileFile& Ini)
 {
@@ -386,7 +538,7 @@ TAccessibleValue TMainForm::PhaseOffsetValue()
     TAccessibleValue Value;
     Value.Current = [this] { return Engine ? std::round(DegreesOf(Engine->PhaseOffset())) : 0.0; };
     Value.Set = [this](double Degrees) {
-        if (Engine && Engine->Active())
+        if (Engine && Engine->Active() && PhaseApplies())
             ChangePhaseOffset(RadiansOf(Degrees));
     };
     Value.Text = [this] { return PhaseOffsetText(); };
@@ -468,6 +620,8 @@ void TMainForm::DevicesBoxSelect()
     }
     ui->LabelPCMParams->setToolTip(ModeConverted ? ConvertedHint() : QString());
     ui->PowerButton->setEnabled(ModeOk);
+    FillTwoToneBox();
+    ShowDither();
 }
 
 // A pick in the list, by the user: that device is the one to keep.
@@ -482,6 +636,11 @@ void TMainForm::PowerButtonClick()
     if (!Engine || !ModeOk)
         return;
     const bool Starting = !Engine->Active();
+    if (Starting) {
+        TSignal Signal = Engine->Signal();
+        Signal.Seed = NewSeed();
+        Engine->SetSignal(Signal);
+    }
     Engine->SetActive(Starting);
     const bool Active = Engine->Active();  // a start can fail
     ui->PowerButton->SetOn(Active);
@@ -490,13 +649,12 @@ void TMainForm::PowerButtonClick()
     else if (Starting)
         ShowModeProblem(DeviceUnopenedText());  // Power stays usable for another try
     EnableControls({ui->DevicesBox, ui->ButtonSetup}, !Active);
-    const bool Mono = Active && LinksChannels(Engine->Mode());
-    if (Mono) {
+    if (Active && LinksChannels(Engine->Mode())) {
         // Through the controls, so that their handlers follow.
         ui->TrackPhaseDif->SetPosition(0);
         ui->CheckBoxLinked->SetChecked(true);
     }
-    EnableControls({ui->LabelDescPhaseDif, ui->TrackPhaseDif, ui->LabelPhaseDif, ui->CheckBoxLinked}, !Mono);
+    EnablePhaseControls();
     ui->SineImage->repaint();
     UpdateFollowing();
     if (!Active && Sweeping())
@@ -524,7 +682,8 @@ void TMainForm::ShowMode()
     QString Text = ModeText(Engine->Mode(), Separator);
     if (ModeConverted)
         Text += ConvertedSuffix();  // the device takes it only by converting it
-    if (const std::optional<double> Alias = AliasFrequency(ShownFrequency(), Engine->Mode().Rate))
+    const std::optional<double> Aliased = AliasedFrequency();
+    if (const std::optional<double> Alias = Aliased ? AliasFrequency(*Aliased, Engine->Mode().Rate) : std::nullopt)
         Text += QLatin1Char('\n') + QString::fromStdString(HeardAtText(*Alias, Separator));  // below: Setup is beside
     ui->LabelPCMParams->SetCaption(Text);
 }
@@ -578,7 +737,7 @@ void TMainForm::TrackFrequencyChange()
 {
     if (Updating || !Engine)
         return;
-    EndSweep();
+    ChooseTone();
     Engine->SetFrequency(TrackFrequency(ui->TrackFrequency->Position()));
     {
         const TUpdatingGuard Guard(Updating);
@@ -593,7 +752,7 @@ void TMainForm::EditFrequencyChange()
     if (Updating || !Engine)
         return;
     const auto Typed = ParseFloat(ui->EditFrequency->Text().toStdString(), LocaleDecimalSeparator());
-    EndSweep();
+    ChooseTone();
     Engine->SetFrequency(Typed.value_or(Engine->Frequency()));
     {
         const TUpdatingGuard Guard(Updating);
@@ -616,7 +775,7 @@ void TMainForm::TonesBoxSelect()
     const int Index = ui->TonesBox->ItemIndex();
     if (Updating || !Engine || Index < 0)
         return;
-    EndSweep();
+    ChooseTone();
     Engine->SetFrequency(NoteToFreq(Index));
     {
         const TUpdatingGuard Guard(Updating);
@@ -630,7 +789,7 @@ void TMainForm::ButtonToneClick()
 {
     if (!Engine)
         return;
-    EndSweep();  // the note nearest to where the sweep is
+    ChooseTone();  // the note nearest to where the sweep is
     {
         const TUpdatingGuard Guard(Updating);
         ui->TonesBox->SetItemIndex(FreqToNote(Engine->Frequency()));
@@ -652,9 +811,20 @@ void TMainForm::UpdateTitle()
         ShowMode();
     QString Title = BaseCaption;
     if (Engine && Engine->Active())
-        Title = StatusTitle(ShownFrequency(), Engine->CombinedLevel(), BaseCaption, LocaleDecimalSeparator());
+        Title = SignalTitle(Engine->Signal(), ShownFrequency(), Engine->CombinedLevel(), BaseCaption,
+                            LocaleDecimalSeparator());
     SetCaption(Title);
     SetApplicationTitle(Caption());
+}
+
+std::optional<double> TMainForm::AliasedFrequency() const
+{
+    const TSignal Signal = Engine->Signal();
+    if (IsNoise(Signal.Kind))
+        return std::nullopt;
+    if (Signal.Kind == TSignalKind::TwoTone)
+        return std::max(Signal.TwoTone.Frequency0, Signal.TwoTone.Frequency1);
+    return ShownFrequency();
 }
 
 double TMainForm::ShownFrequency() const
@@ -685,6 +855,7 @@ void TMainForm::FillSignalBoxes()
     FillList(ui->SignalBox, SignalItems);
     FillList(ui->SweepLawBox, SweepLawItems);
     FillList(ui->SweepRepeatBox, SweepRepeatItems);
+    FillTwoToneBox();
 }
 
 // The controls of a signal's own settings, shown while it is chosen; the tone's are the frequency controls, always
@@ -697,6 +868,11 @@ std::vector<QWidget*> TMainForm::SignalGroup(TSignalKind Kind) const
                 ui->EditSweepTo,       ui->LabelSweepToHz, ui->LabelSweepLength, ui->EditSweepLength,
                 ui->LabelSweepSeconds, ui->LabelSweepLaw,  ui->SweepLawBox,      ui->LabelSweepRepeat,
                 ui->SweepRepeatBox,    ui->LabelSweepPlays};
+    case TSignalKind::WhiteNoise:
+    case TSignalKind::PinkNoise: return {ui->CheckBoxIndependent, ui->LabelNoiseLimit};
+    case TSignalKind::TwoTone:
+        return {ui->LabelTwoTone,  ui->TwoToneBox,   ui->LabelTwoTone0,   ui->EditTwoTone0,      ui->LabelTwoTone0Hz,
+                ui->LabelTwoTone1, ui->EditTwoTone1, ui->LabelTwoTone1Hz, ui->LabelTwoToneRatio, ui->EditTwoToneRatio};
     default: return {};
     }
 }
@@ -708,15 +884,23 @@ void TMainForm::ShowSignal()
         ui->SignalBox->SetItemIndex(IndexOf(SignalItems, Engine->Signal().Kind));
     }
     ShowSweep();
+    ShowNoise();
+    ShowTwoTone();
+    ShowDither();
     ShowSignalGroup();
+    ShowLevelLimit();
+    EnablePhaseControls();
 }
 
+// White and pink noise share their group: every group hidden first, so that the chosen one's stays shown.
 void TMainForm::ShowSignalGroup()
 {
     const TSignalKind Chosen = Engine->Signal().Kind;
     for (const TListItem<TSignalKind>& Item : SignalItems)
         for (QWidget* Control : SignalGroup(Item.Value))
-            Control->setVisible(Item.Value == Chosen);
+            Control->setVisible(false);
+    for (QWidget* Control : SignalGroup(Chosen))
+        Control->setVisible(true);
 }
 
 // The sweep as the engine holds it, in the general form like every number the window did not just take typed.
@@ -786,29 +970,35 @@ void TMainForm::ApplySignal(const TSignal& Signal)
     Engine->SetSignal(Signal);
     ui->LabelSweepPlays->SetCaption(SweepPlaysText(SweepLength(Engine->Signal().Sweep), LocaleDecimalSeparator()));
     ShowSignalGroup();
+    ShowLevelLimit();
+    EnablePhaseControls();
     UpdateFollowing();
     if (WasSweeping && !Sweeping())
         ShowToneFrequency();
     UpdateTitle();
+    ui->SineImage->repaint();
 }
 
-void TMainForm::EndSweep()
+void TMainForm::ChooseTone()
 {
-    if (!Sweeping())
+    if (!Engine || Engine->Signal().Kind == TSignalKind::Tone)
         return;
-    const bool Playing = Engine->Active();
+    const bool FromSweep = Engine->Active() && Sweeping();
     const double Where = Engine->PlayingFrequency();
     TSignal Signal = Engine->Signal();
     Signal.Kind = TSignalKind::Tone;
     Engine->SetSignal(Signal);
-    if (Playing)
+    if (FromSweep)
         Engine->SetFrequency(Where);
     {
         const TUpdatingGuard Guard(Updating);
         ui->SignalBox->SetItemIndex(IndexOf(SignalItems, TSignalKind::Tone));
     }
     ShowSignalGroup();
+    ShowLevelLimit();
+    EnablePhaseControls();
     UpdateFollowing();
+    ui->SineImage->repaint();
 }
 
 bool TMainForm::Sweeping() const { return Engine && Engine->Signal().Kind == TSignalKind::Sweep; }
@@ -835,6 +1025,174 @@ void TMainForm::FollowSweep()
     }
     ShowFrequency(Engine->PlayingFrequency());
     UpdateTitle();
+}
+
+// ---- noise, two tones and dither ----
+
+void TMainForm::ShowNoise()
+{
+    const TUpdatingGuard Guard(Updating);
+    ui->CheckBoxIndependent->SetChecked(Engine->Signal().IndependentChannels);
+}
+
+void TMainForm::CheckBoxIndependentClick()
+{
+    if (Updating || !Engine)
+        return;
+    TSignal Signal = Engine->Signal();
+    Signal.IndependentChannels = ui->CheckBoxIndependent->Checked();
+    ApplySignal(Signal);
+}
+
+// The standard pairs the mode plays (CCIF only where half the rate lies above 20 kHz), then any two frequencies.
+void TMainForm::FillTwoToneBox()
+{
+    TwoToneChoices.clear();
+    for (const TStandardTwoTone& Standard : StandardTwoTones)
+        if (PlaysAt(Standard.Tones, Engine->Mode().Rate))
+            TwoToneChoices.emplace_back(Standard.Tones);
+    TwoToneChoices.emplace_back(std::nullopt);
+    const TUpdatingGuard Guard(Updating);
+    ui->TwoToneBox->Clear();
+    for (const std::optional<TTwoTone>& Choice : TwoToneChoices)
+        ui->TwoToneBox->AddItem(
+            QCoreApplication::translate("TMainForm", Choice ? StandardOf(*Choice)->Name : AnyTwoText));
+    ShowTwoToneChoice();
+}
+
+// The standard pair the tones are, where the list offers it; else "Any two".
+void TMainForm::ShowTwoToneChoice()
+{
+    const std::optional<TTwoTone> Tones = Engine->Signal().TwoTone;
+    const auto Found = std::find(TwoToneChoices.begin(), TwoToneChoices.end(), Tones);
+    const auto Index = Found != TwoToneChoices.end() ? Found - TwoToneChoices.begin()
+                                                     : static_cast<std::ptrdiff_t>(TwoToneChoices.size()) - 1;
+    const TUpdatingGuard Guard(Updating);
+    ui->TwoToneBox->SetItemIndex(static_cast<int>(Index));
+}
+
+// The tones as the engine holds them, in the general form like every number the window did not just take typed.
+void TMainForm::ShowTwoTone()
+{
+    const TTwoTone Tones = Engine->Signal().TwoTone;
+    const char Separator = LocaleDecimalSeparator();
+    {
+        const TUpdatingGuard Guard(Updating);
+        ui->EditTwoTone0->SetText(General(Tones.Frequency0, Separator));
+        ui->EditTwoTone1->SetText(General(Tones.Frequency1, Separator));
+        ui->EditTwoToneRatio->SetText(General(Tones.Ratio, Separator));
+    }
+    ShowTwoToneChoice();
+}
+
+// A standard pair sets both frequencies and the ratio; "Any two" keeps them, for the boxes to change.
+void TMainForm::TwoToneBoxSelect()
+{
+    const int Index = ui->TwoToneBox->ItemIndex();
+    if (Updating || !Engine || Index < 0 || static_cast<size_t>(Index) >= TwoToneChoices.size())
+        return;
+    if (!TwoToneChoices[Index])
+        return;
+    TSignal Signal = Engine->Signal();
+    Signal.TwoTone = *TwoToneChoices[Index];
+    ApplySignal(Signal);
+    ShowTwoTone();
+}
+
+// Applied at every change of the text, as the sweep's are; a text that is no positive number changes nothing.
+void TMainForm::EditTwoToneChange(TEditBox* Sender)
+{
+    if (Updating || !Engine)
+        return;
+    const auto Typed = ParseFloat(Sender->Text().toStdString(), LocaleDecimalSeparator());
+    if (!Typed || !(*Typed > 0) || !std::isfinite(*Typed))
+        return;
+    TSignal Signal = Engine->Signal();
+    double& Field = Sender == ui->EditTwoTone0   ? Signal.TwoTone.Frequency0
+                    : Sender == ui->EditTwoTone1 ? Signal.TwoTone.Frequency1
+                                                 : Signal.TwoTone.Ratio;
+    if (Field == *Typed)
+        return;
+    Field = *Typed;
+    ApplySignal(Signal);
+    ShowTwoToneChoice();
+}
+
+void TMainForm::EditTwoToneExit()
+{
+    if (Engine)
+        ShowTwoTone();
+}
+
+// Not offered at 32 bits: the box is disabled and unchecked there, and the choice is kept for the other widths.
+void TMainForm::ShowDither()
+{
+    const bool Offered = DithersWidth(Engine->Mode().Bits);
+    const TUpdatingGuard Guard(Updating);
+    ui->CheckBoxDither->setEnabled(Offered);
+    ui->CheckBoxDither->SetChecked(Offered && Engine->Signal().Dither);
+    ui->CheckBoxDither->setToolTip(DitherHint());
+}
+
+void TMainForm::CheckBoxDitherClick()
+{
+    if (Updating || !Engine)
+        return;
+    TSignal Signal = Engine->Signal();
+    Signal.Dither = ui->CheckBoxDither->Checked();
+    ApplySignal(Signal);
+}
+
+void TMainForm::ShowLevelLimit()
+{
+    const TSignalKind Kind = Engine->Signal().Kind;
+    const char Separator = LocaleDecimalSeparator();
+    LimitLevels();
+    {
+        const TUpdatingGuard Guard(Updating);
+        for (TTrackBar* Track : {ui->TrackLevel0, ui->TrackLevel1})
+            Track->SetOfferedMin(PositionOfLevel(SignalLevelMax(Kind)));
+    }
+    UpdateLevelEdits(ChannelBoth);
+    UpdateLevelTracks(ChannelBoth);
+    const QString Hint = LevelHint(Kind, Separator);
+    for (QWidget* Control : std::initializer_list<QWidget*>{ui->TrackLevel0, ui->TrackLevel1, ui->EditLevel0,
+                                                            ui->EditLevel1, ui->LabelNoiseLimit})
+        Control->setToolTip(Hint);
+    if (IsNoise(Kind))
+        ui->LabelNoiseLimit->SetCaption(LevelLimitText(Kind, Separator));
+}
+
+bool TMainForm::PhaseApplies() const
+{
+    const TSignalKind Kind = Engine->Signal().Kind;
+    return Kind == TSignalKind::Tone || Kind == TSignalKind::Sweep;
+}
+
+void TMainForm::EnablePhaseControls()
+{
+    const bool Mono = Engine->Active() && LinksChannels(Engine->Mode());
+    EnableControls({ui->LabelDescPhaseDif, ui->TrackPhaseDif, ui->LabelPhaseDif}, !Mono && PhaseApplies());
+    EnableControls({ui->CheckBoxLinked}, !Mono);
+}
+
+std::vector<double> TMainForm::PictureValues(int Width) const
+{
+    const TSignal Signal = Engine->Signal();
+    const int32_t Rate = Engine->Mode().Rate;
+    const auto Columns = static_cast<uint32_t>(std::max(Width, 0));
+    std::vector<double> Values;
+    if (IsNoise(Signal.Kind)) {
+        // One frame a column: white noise shows jagged, pink wanders with its deeper tones.
+        Values.resize(Columns);
+        NoiseValues({ColourOf(Signal.Kind), Signal.Seed, Signal.IndependentChannels}, Rate, 0, 0, Columns,
+                    Values.data());
+    } else if (Signal.Kind == TSignalKind::TwoTone) {
+        const auto Frames = static_cast<uint32_t>(std::ceil(TwoTonePictureSeconds(Signal.TwoTone) * Rate));
+        Values.resize(std::max(Columns, Frames));
+        TwoToneValues(Signal.TwoTone, Rate, 0, static_cast<uint32_t>(Values.size()), Values.data());
+    }
+    return Values;
 }
 
 // ---- setup dialog ----
@@ -878,7 +1236,8 @@ void TMainForm::EditLevelChange(TEditBox* Sender)
     const double Level = ParseFloat(Sender->Text().toStdString(), LocaleDecimalSeparator()).value_or(1);
     if (Level > 0)
         return;
-    ApplyLevel(Sender->Tag(), Level, &TMainForm::UpdateLevelEdits, &TMainForm::UpdateLevelTracks);
+    ApplyLevel(Sender->Tag(), std::min(Level, SignalLevelMax(Engine->Signal().Kind)), &TMainForm::UpdateLevelEdits,
+               &TMainForm::UpdateLevelTracks);
 }
 
 // The one path of a level set on either channel: linked, both channels take it and the other channel's control of
@@ -971,6 +1330,18 @@ void TMainForm::SineImagePaint(TPaintBox* Sender, TCanvas& Canvas)
     if (!Engine || !Engine->Active())
         return;
     Canvas.SetPenColor(Sender->palette().color(QPalette::WindowText));
+    if (!PhaseApplies()) {
+        // Two tones fill the box with their peak. Noise's RMS reaches a third of the way to the edge, so that white
+        // noise's peaks (√3 times its RMS) and nearly all of pink's fit; the rare higher ones are held at the edges.
+        const double Scale = IsNoise(Engine->Signal().Kind) ? NoisePictureScale : 1;
+        const std::vector<TColumnRows> Columns =
+            ValueColumns(Canvas.Width(), Canvas.Height(), PictureValues(Canvas.Width()), Scale);
+        for (size_t X = 0; X < Columns.size(); ++X) {
+            Canvas.MoveTo(static_cast<int>(X), Columns[X].Top);
+            Canvas.LineTo(static_cast<int>(X), Columns[X].Bottom + 1);
+        }
+        return;
+    }
     const std::vector<int> Points = WavePoints(Canvas.Width(), Canvas.Height(), Engine->PhaseOffset());
     if (Points.empty())
         return;
@@ -983,7 +1354,7 @@ void TMainForm::SineImageMouseDown(TPaintBox*, Qt::MouseButton, Qt::KeyboardModi
 {
     if (!Engine)
         return;
-    DragEnabled = Engine->Active();
+    DragEnabled = Engine->Active() && PhaseApplies();
     DragX = X;
     ShowPhaseOffset(true);  // also while output is off, when moving changes nothing
 }
@@ -1020,7 +1391,7 @@ void TMainForm::SineImageKeyDown(TPaintBox*, int Key, Qt::KeyboardModifiers, boo
     default: return;
     }
     Used = true;
-    if (Engine && Engine->Active())
+    if (Engine && Engine->Active() && PhaseApplies())
         ChangePhaseOffset(Engine->PhaseOffset() + RadiansOf(Degrees));
 }
 

@@ -5,9 +5,12 @@
 
 class TProfileFile;
 
-// "signal" of [Settings] ("tone", "sweep"), then the [Sweep] keys "from" and "to" (Hz), "length" (s), "law" ("log",
-// "linear") and "repeat" ("once", "repeat", "updown"). A key that is missing, or whose value is not one of its words
-// or not a positive number, keeps Default's value: a file written before signals were kept plays the tone.
+// "signal" ("tone", "sweep", "white", "pink", "two-tone") and "dither" (1 or 0) of [Settings], then the [Sweep] keys
+// "from" and "to" (Hz), "length" (s), "law" ("log", "linear") and "repeat" ("once", "repeat", "updown"), the [Noise]
+// key "independent" (1 or 0) and the [TwoTone] keys "first" and "second" (Hz) and "ratio" (the first's amplitude to
+// the second's). A key that is missing, or whose value is not one of its words, not 1 or 0, or not a positive number,
+// keeps Default's value: a file written before signals were kept plays the tone. The seed is never kept: each start
+// of output draws a new one.
 TSignal LoadSignalSettings(const TProfileFile& Ini, const TSignal& Default);
 
 // The keys LoadSignalSettings reads, all of them.

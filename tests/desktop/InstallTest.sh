@@ -86,8 +86,9 @@ CheckSavesInConfigAndReadsBack() {
     RunOnceAndTerminate
     [ -f "$ini" ] || Fail "no settings file in \$XDG_CONFIG_HOME/varnel"
     [ ! -e "$Prefix/bin/varnel.ini" ] || Fail "a settings file beside the installed program"
-    [ "$(KeysInOrder "$ini")" = "[Visual] x y bk_code [Settings] device freq level0 level1 pha_d signal \
-[Sweep] from to length law repeat [Setup] modes latency pre-buffer " ] || Fail "unexpected keys: $(KeysInOrder "$ini")"
+    [ "$(KeysInOrder "$ini")" = "[Visual] x y bk_code [Settings] device freq level0 level1 pha_d signal dither \
+[Sweep] from to length law repeat [Noise] independent [TwoTone] first second ratio [Setup] modes latency \
+pre-buffer " ] || Fail "unexpected keys: $(KeysInOrder "$ini")"
     grep -qx "freq=1000" "$ini" || Fail "first start did not save the default frequency"
 
     sed -i 's/^freq=.*/freq=440/; s/^bk_code=.*/bk_code=12345/; s/^latency=.*/latency=120/' "$ini"

@@ -33,6 +33,7 @@ protected:
     const std::string Pulse = Daemon.PulseServer();
     const TScopedEnv PipeWireRemote{"PIPEWIRE_REMOTE", Remote.c_str()};
     const TScopedEnv PulseServer{"PULSE_SERVER", Pulse.c_str()};
+    const TScopedEnv EveryBackEnd{BackendsVariable, nullptr};
 };
 
 TEST_F(PipeWireBackendsTest, PipeWiresOutputsAreListedOnceByItsOwnBackEnd)
@@ -65,6 +66,7 @@ TEST(PipeWireBackendsWithoutPipeWire, PulseAudioServesAsBefore)
     const std::string Absent = Nowhere.File("pipewire-0").string();
     const TScopedEnv PipeWireRemote{"PIPEWIRE_REMOTE", Absent.c_str()};
     const TScopedEnv PulseServer{"PULSE_SERVER", Daemon.Server().c_str()};
+    const TScopedEnv EveryBackEnd{BackendsVariable, nullptr};
     const TAudioBackends Audio;
     ASSERT_FALSE(Audio.Names().empty());
     EXPECT_EQ(Audio.Names().front(), "pulse");

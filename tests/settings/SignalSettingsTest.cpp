@@ -19,6 +19,9 @@ TSignal Unusual()
     TSignal Signal;
     Signal.Kind = TSignalKind::Sweep;
     Signal.Sweep = {31.5, 16000, 7.25, TSweepLaw::Linear, TSweepRepeat::UpDown};
+    Signal.TwoTone = {1000, 1200.5, 0.25};
+    Signal.IndependentChannels = true;
+    Signal.Dither = true;
     return Signal;
 }
 
@@ -30,6 +33,10 @@ void ExpectSame(const TSignal& Loaded, const TSignal& Expected)
     EXPECT_EQ(Loaded.Sweep.Seconds, Expected.Sweep.Seconds);
     EXPECT_EQ(Loaded.Sweep.Law, Expected.Sweep.Law);
     EXPECT_EQ(Loaded.Sweep.Repeat, Expected.Sweep.Repeat);
+    EXPECT_EQ(Loaded.TwoTone, Expected.TwoTone);
+    EXPECT_EQ(Loaded.IndependentChannels, Expected.IndependentChannels);
+    EXPECT_EQ(Loaded.Dither, Expected.Dither);
+    EXPECT_EQ(Loaded.Seed, 0u);  // never kept
 }
 
 class SignalSettingsTest : public testing::Test {
@@ -60,6 +67,10 @@ struct TLoadCase {
 
 TSignal Sweep(TSweep Value) { return {TSignalKind::Sweep, Value}; }
 TSignal Tone(TSweep Value = {}) { return {TSignalKind::Tone, Value}; }
+TSignal Of(TSignalKind Kind, TTwoTone Tones = {}, bool Independent = false, bool Dither = false)
+{
+    return {Kind, {}, Tones, 0, Independent, Dither};
+}
 
 const TLoadCase LoadCases[] = {
     {"FileOfAnEarlierVersion", "[Settings]\nfreq=440\nlevel=-6\npha_d=0\n", Tone()},
@@ -75,6 +86,15 @@ const TLoadCase LoadCases[] = {
      Sweep({20, 20000, 10, TSweepLaw::Log, TSweepRepeat::Once})},
     {"EmptyValuesKeepTheDefaults", "[Settings]\nsignal=\n[Sweep]\nfrom=\nlaw=\n", Tone()},
     {"KeysOfTheWrongSectionAreNotRead", "[Sweep]\nsignal=sweep\n[Settings]\nfrom=30\n", Tone()},
+    {"WhiteNoise", "[Settings]\nsignal=white\n", Of(TSignalKind::WhiteNoise)},
+    {"PinkNoiseIndependentAndDithered", "[Settings]\nsignal=Pink\ndither=1\n[Noise]\nindependent=1\n",
+     Of(TSignalKind::PinkNoise, {}, true, true)},
+    {"TwoTones", "[Settings]\nsignal=two-tone\n[TwoTone]\nfirst=19000\nsecond=20000\nratio=1\n",
+     Of(TSignalKind::TwoTone, CcifTwoTone)},
+    {"SwitchesOtherThanOneOrZeroKeepTheDefaults", "[Settings]\ndither=2\n[Noise]\nindependent=yes\n", Tone()},
+    {"TwoToneNumbersThatMeanNothingKeepTheDefaults",
+     "[Settings]\nsignal=two-tone\n[TwoTone]\nfirst=0\nsecond=-5\nratio=inf\n", Of(TSignalKind::TwoTone)},
+    {"ASeedInTheFileIsNotRead", "[Settings]\nsignal=pink\nseed=7\n[Noise]\nseed=7\n", Of(TSignalKind::PinkNoise)},
 };
 
 class SignalLoadTest : public SignalSettingsTest, public testing::WithParamInterface<TLoadCase> {};
@@ -98,8 +118,8 @@ TEST_F(SignalSettingsTest, WhatIsSavedLoadsBackTheSame)
     SaveSignalSettings(Ini, Unusual());
     ASSERT_TRUE(Ini.Save());
     ExpectSame(LoadSignalSettings(TProfileFile(Path()), TSignal{}), Unusual());
-    EXPECT_EQ(Read(),
-              "[Settings]\nsignal=sweep\n\n[Sweep]\nfrom=31.5\nto=16000\nlength=7.25\nlaw=linear\nrepeat=updown\n");
+    EXPECT_EQ(Read(), "[Settings]\nsignal=sweep\ndither=1\n\n[Sweep]\nfrom=31.5\nto=16000\nlength=7.25\nlaw=linear\n"
+                      "repeat=updown\n\n[Noise]\nindependent=1\n\n[TwoTone]\nfirst=1000\nsecond=1200.5\nratio=0.25\n");
 }
 
 // The keys join what the file holds: the tone's keys and the lines the program does not know stay as they were.
@@ -108,8 +128,9 @@ TEST_F(SignalSettingsTest, SavingKeepsTheOtherKeysAndReplacesItsOwn)
     TProfileFile Ini = FileOf("[Settings]\nfreq=440\nsignal=sweep\n; a note\n[Sweep]\nlaw=linear\nmine=1\n");
     SaveSignalSettings(Ini, Tone());
     ASSERT_TRUE(Ini.Save());
-    EXPECT_EQ(Read(), "[Settings]\nfreq=440\nsignal=tone\n; a note\n[Sweep]\nlaw=log\nmine=1\nfrom=20\nto=20000\n"
-                      "length=10\nrepeat=once\n");
+    EXPECT_EQ(Read(), "[Settings]\nfreq=440\nsignal=tone\ndither=0\n; a note\n[Sweep]\nlaw=log\nmine=1\nfrom=20\n"
+                      "to=20000\nlength=10\nrepeat=once\n\n[Noise]\nindependent=0\n\n[TwoTone]\nfirst=60\n"
+                      "second=7000\nratio=4\n");
 }
 
 }  // namespace

@@ -24,7 +24,14 @@ inline WAVEFORMATEXTENSIBLE WaveFormatOf(const TPCMFormat& Mode)
 // Sets an environment variable that the test configuration reads, and clears it again.
 class TScopedEnv {
 public:
-    TScopedEnv(const char* Name, const char* Value) : Name(Name) { setenv(Name, Value, 1); }
+    // A null Value unsets Name for the scope: the test's own choice wins over what the developer's shell exported.
+    TScopedEnv(const char* Name, const char* Value) : Name(Name)
+    {
+        if (Value)
+            setenv(Name, Value, 1);
+        else
+            unsetenv(Name);
+    }
     ~TScopedEnv() { unsetenv(Name); }
     TScopedEnv(const TScopedEnv&) = delete;
     TScopedEnv& operator=(const TScopedEnv&) = delete;

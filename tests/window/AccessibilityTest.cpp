@@ -121,6 +121,58 @@ INSTANTIATE_TEST_SUITE_P(
         TControlCase{"SweepRepeatBox", "Up and down", QAccessible::ComboBox, "Up and down", "LabelSweepRepeat"}),
     CaseName);
 
+// Noise's controls and the dither box, shown with pink noise whose every setting differs from its default.
+class NoiseControlTest : public MainAccessibilityTest, public testing::WithParamInterface<TControlCase> {};
+
+TEST_P(NoiseControlTest, ReadsItsNameRoleAndValueInTheUnitsShown)
+{
+    OpenSet("signal=pink\ndither=1\n[Noise]\nindependent=1\n");
+    ExpectReads(*Form, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, NoiseControlTest,
+    testing::Values(TControlCase{"SignalBox", "Pink noise", QAccessible::ComboBox, "Pink noise", "LabelSignal"},
+                    TControlCase{"CheckBoxIndependent", "Independent channels", QAccessible::CheckBox, "", ""},
+                    TControlCase{"CheckBoxDither", "TPDF dither", QAccessible::CheckBox, "", ""},
+                    TControlCase{"LabelNoiseLimit", "Up to -16 dB: louder could clip", QAccessible::StaticText, "", ""},
+                    TControlCase{"TrackLevel0", "Left level", QAccessible::Slider, "-16.0 dB", ""}),
+    CaseName);
+
+// The two tones' controls, shown with two tones of no standard pair.
+class TwoToneControlTest : public MainAccessibilityTest, public testing::WithParamInterface<TControlCase> {};
+
+TEST_P(TwoToneControlTest, ReadsItsNameRoleAndValueInTheUnitsShown)
+{
+    OpenSet("signal=two-tone\n[TwoTone]\nfirst=997\nsecond=1201.5\nratio=0.5\n");
+    ExpectReads(*Form, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, TwoToneControlTest,
+    testing::Values(TControlCase{"SignalBox", "Two tones", QAccessible::ComboBox, "Two tones", "LabelSignal"},
+                    TControlCase{"TwoToneBox", "Any two", QAccessible::ComboBox, "Any two", "LabelTwoTone"},
+                    TControlCase{"EditTwoTone0", "First tone in Hz", QAccessible::EditableText, "997", "LabelTwoTone0"},
+                    TControlCase{"EditTwoTone1", "Second tone in Hz", QAccessible::EditableText, "1201.5",
+                                 "LabelTwoTone1"},
+                    TControlCase{"EditTwoToneRatio", "Amplitude ratio of the first tone to the second",
+                                 QAccessible::EditableText, "0.5", "LabelTwoToneRatio"}),
+    CaseName);
+
+// Noise is offered only up to its highest level: the level sliders' range ends there.
+TEST_F(MainAccessibilityTest, NoiseLevelsReadTheirHighestLevelAsTheMaximum)
+{
+    OpenSet("signal=white\n");
+    for (const char* Name : {"TrackLevel0", "TrackLevel1"}) {
+        QAccessibleValueInterface* Range = Value(Name);
+        EXPECT_NEAR(Range->maximumValue().toDouble(), -2, ValueTolerance) << Name;
+        EXPECT_NEAR(Range->minimumValue().toDouble(), -100, ValueTolerance) << Name;
+        Range->setCurrentValue(0.0);
+    }
+    EXPECT_EQ(Engine().Level0(), -2);
+    EXPECT_EQ(Engine().Level1(), -2);
+}
+
 struct TRangeCase {
     const char* Control;
     double Minimum, Maximum, Step, Current;
@@ -190,17 +242,17 @@ struct TOffsetKey {
 
 class PhaseOffsetKeyTest : public MainAccessibilityTest {
 protected:
-    // Device list and Setup are locked while the tone plays, and the sweep's controls are hidden with the tone: the
-    // signal list is the last control before the picture then.
-    void OpenRunningWithFocusOnTheSignalList()
+    // Device list and Setup are locked while the tone plays, and the other signals' controls are hidden with the
+    // tone: the dither box is the last control before the picture then.
+    void OpenRunningWithFocusOnTheDitherBox()
     {
         OpenSet();
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
         Power();
         ASSERT_TRUE(Engine().Active());
-        Combo("SignalBox")->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), Combo("SignalBox"));
+        Find<TCheckBox>("CheckBoxDither")->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), Find<TCheckBox>("CheckBoxDither"));
     }
 
     TPaintBox* Picture() const { return Find<TPaintBox>("SineImage"); }
@@ -212,7 +264,7 @@ protected:
 
 TEST_F(PhaseOffsetKeyTest, TabReachesThePictureAndKeysMoveTheOffsetWithItsLabels)
 {
-    OpenRunningWithFocusOnTheSignalList();
+    OpenRunningWithFocusOnTheDitherBox();
     ASSERT_FALSE(LabelsShown());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), Picture());
@@ -239,7 +291,7 @@ TEST_F(PhaseOffsetKeyTest, TabReachesThePictureAndKeysMoveTheOffsetWithItsLabels
 
 TEST_F(PhaseOffsetKeyTest, WhileStoppedKeysShowTheOffsetAndMoveNothing)
 {
-    OpenRunningWithFocusOnTheSignalList();
+    OpenRunningWithFocusOnTheDitherBox();
     Power();
     ASSERT_FALSE(Engine().Active());
     Picture()->setFocus(Qt::TabFocusReason);
@@ -251,7 +303,7 @@ TEST_F(PhaseOffsetKeyTest, WhileStoppedKeysShowTheOffsetAndMoveNothing)
 
 TEST_F(PhaseOffsetKeyTest, AssistiveTechnologySetsTheOffsetInDegrees)
 {
-    OpenRunningWithFocusOnTheSignalList();
+    OpenRunningWithFocusOnTheDitherBox();
     Control("SineImage")->valueInterface()->setCurrentValue(30.0);
     EXPECT_NEAR(Engine().PhaseOffset(), std::numbers::pi / 6, OffsetTolerance);
     EXPECT_EQ(Control("SineImage")->text(QAccessible::Value), "30°");

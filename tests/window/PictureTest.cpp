@@ -86,6 +86,39 @@ TEST(WavePointsNarrowTest, NoPointsWhereNoHalfPeriodFits)
     EXPECT_EQ(WavePoints(2, 49, 0), (std::vector<int>{24, 24}));
 }
 
+// ---- value columns: noise and two tones ----
+
+struct TColumnCase {
+    const char* Name;
+    int Width;
+    int Height;
+    std::vector<double> Values;  // in units of the level's peak
+    double Scale;
+    std::vector<TColumnRows> Expected;
+};
+
+void PrintTo(const TColumnCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ValueColumnsTest : public testing::TestWithParam<TColumnCase> {};
+
+TEST_P(ValueColumnsTest, EachColumnSpansItsValuesAndThePreviousColumnsLast)
+{
+    EXPECT_EQ(ValueColumns(GetParam().Width, GetParam().Height, GetParam().Values, GetParam().Scale),
+              GetParam().Expected);
+}
+
+// A box 5 rows high: the centre is row 2, a peak of 1 reaches row 0, -1 row 4.
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ValueColumnsTest,
+    testing::Values(
+        TColumnCase{"OneValueAColumnJoinsItsNeighbour", 4, 5, {0, 1, -1, 0.5}, 1, {{2, 2}, {0, 2}, {0, 4}, {1, 4}}},
+        TColumnCase{"ManyValuesAColumnSpanTheirRange", 2, 5, {0, 1, 0, -1}, 1, {{0, 2}, {0, 4}}},
+        TColumnCase{"ValuesBeyondTheBoxAreHeldAtItsEdges", 2, 5, {3, -3}, 1, {{0, 0}, {0, 4}}},
+        TColumnCase{"ScaleStretchesTheValues", 2, 5, {0.5, -0.25}, 2, {{0, 0}, {0, 3}}},
+        TColumnCase{"EvenHeightCentresOneRowHigher", 1, 4, {0}, 1, {{1, 1}}}, TColumnCase{"NoValues", 3, 5, {}, 1, {}},
+        TColumnCase{"NoColumns", 0, 5, {1}, 1, {}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
 // ---- the window ----
 
 using TPixelSet = std::set<std::pair<int, int>>;

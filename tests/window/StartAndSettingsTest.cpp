@@ -94,7 +94,8 @@ TEST_F(StartTest, WithoutSettingsFileOpensCentredWithDefaultsAndCloseWritesAFres
     EXPECT_EQ(Form->CurrentEngine(), nullptr);
     EXPECT_EQ(ReadIni(), "[Visual]\nx=75\ny=242\nbk_code=" + std::to_string(BkCode)
                              + "\n\n[Settings]\ndevice=\nfreq=1000\nlevel0=-12\nlevel1=-12\npha_d=0\nsignal=tone\n"
-                               "\n[Sweep]\nfrom=20\nto=20000\nlength=10\nlaw=log\nrepeat=once\n"
+                               "dither=0\n\n[Sweep]\nfrom=20\nto=20000\nlength=10\nlaw=log\nrepeat=once\n"
+                               "\n[Noise]\nindependent=0\n\n[TwoTone]\nfirst=60\nsecond=7000\nratio=4\n"
                                "\n[Setup]\nmodes=24/96; 16/48; 16/44.1; 16/48 m\nlatency=50\npre-buffer=500\n");
 }
 
@@ -304,16 +305,18 @@ TEST_F(LayoutTest, PhaseOffsetLabelsStartHidden)
     EXPECT_TRUE(Label("LabelFrequency")->Transparent());
 }
 
-// The designed order with the signal and the sweep after the frequency row, then the phase-offset picture, the
-// keyboard's way to the offset.
+// The designed order with the signal, each signal's own controls and dither after the frequency row, then the
+// phase-offset picture, the keyboard's way to the offset.
 TEST_F(LayoutTest, TabOrderRunsFromPowerToSetupThenThePicture)
 {
     Open();
     const std::vector<std::string> Expected{
-        "PowerButton", "TrackFrequency", "TrackLevel0",    "TrackLevel1",     "TrackPhaseDif", "EditFrequency",
-        "EditLevel0",  "EditLevel1",     "CheckBoxLinked", "TonesBox",        "ButtonTone",    "ButtonRandom",
-        "SignalBox",   "EditSweepFrom",  "EditSweepTo",    "EditSweepLength", "SweepLawBox",   "SweepRepeatBox",
-        "DevicesBox",  "ButtonSetup",    "SineImage"};
+        "PowerButton",     "TrackFrequency", "TrackLevel0",      "TrackLevel1",         "TrackPhaseDif",
+        "EditFrequency",   "EditLevel0",     "EditLevel1",       "CheckBoxLinked",      "TonesBox",
+        "ButtonTone",      "ButtonRandom",   "SignalBox",        "EditSweepFrom",       "EditSweepTo",
+        "EditSweepLength", "SweepLawBox",    "SweepRepeatBox",   "CheckBoxIndependent", "TwoToneBox",
+        "EditTwoTone0",    "EditTwoTone1",   "EditTwoToneRatio", "CheckBoxDither",      "DevicesBox",
+        "ButtonSetup",     "SineImage"};
     std::vector<std::string> Chain;
     for (QWidget* W = Form->nextInFocusChain(); W != Form.get(); W = W->nextInFocusChain())
         if (W->focusPolicy() & Qt::TabFocus)

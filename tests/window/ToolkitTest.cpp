@@ -1,4 +1,7 @@
 // Tests of the toolkit layer: event rules of the controls, mouse routing, scaling and window hooks.
+#include <functional>
+#include <vector>
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QImage>
@@ -118,6 +121,54 @@ INSTANTIATE_TEST_SUITE_P(Keys, TrackBarKeyTest,
                                          TKeyCase{"Home", Qt::Horizontal, Qt::Key_Home, 0},
                                          TKeyCase{"End", Qt::Vertical, Qt::Key_End, 200}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct TOfferedCase {
+    const char* Name;
+    std::function<void(TTrackBar&)> Move;  // toward Min, from 36
+};
+
+class TrackBarOfferedTest : public TrackBarTest, public testing::WithParamInterface<TOfferedCase> {};
+
+// Every way to a position below the offered ones ends at the lowest offered, and Change reports only that.
+TEST_P(TrackBarOfferedTest, PositionsBelowTheOfferedMinAreTakenAsIt)
+{
+    Track.SetOfferedMin(32);
+    Track.SetPosition(36);
+    std::vector<int> Reported;
+    QObject::connect(&Track, &TTrackBar::Change, [&](TTrackBar* Sender) { Reported.push_back(Sender->Position()); });
+    GetParam().Move(Track);
+    EXPECT_EQ(Track.Position(), 32);
+    EXPECT_EQ(Reported, std::vector<int>{32});
+    EXPECT_EQ(Track.Min(), 0);  // the scale keeps its ends
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TrackBarOfferedTest,
+    testing::Values(TOfferedCase{"Code", [](TTrackBar& Track) { Track.SetPosition(3); }},
+                    TOfferedCase{"HomeKey", [](TTrackBar& Track) { QTest::keyClick(&Track, Qt::Key_Home); }},
+                    TOfferedCase{"PageUpKey", [](TTrackBar& Track) { QTest::keyClick(&Track, Qt::Key_PageUp); }}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TrackBarTest, RaisingTheOfferedMinAboveThePositionMovesItThereAndLoweringItFreesTheRange)
+{
+    EXPECT_EQ(ChangesAfter([&] { Track.SetOfferedMin(150); }), 1);
+    EXPECT_EQ(Track.Position(), 150);
+    EXPECT_EQ(Track.OfferedMin(), 150);
+    EXPECT_EQ(ChangesAfter([&] { Track.SetOfferedMin(0); }), 0);
+    Track.SetPosition(10);
+    EXPECT_EQ(Track.Position(), 10);
+}
+
+// A bar whose scale starts below zero offers all of it until told otherwise.
+TEST(TrackBarRangeTest, WithoutAnOfferedMinEveryPositionFromMinIsOffered)
+{
+    TTrackBar Track;
+    Track.SetMin(-180);
+    Track.SetMax(180);
+    EXPECT_EQ(Track.OfferedMin(), -180);
+    Track.SetPosition(-90);
+    EXPECT_EQ(Track.Position(), -90);
+}
 
 TEST_F(TrackBarTest, VerticalBarHasMinAtTheTopForTheMouseToo)
 {

@@ -54,6 +54,21 @@ int ClampedStart(int Start, int Lo, int Hi, int Size);
 // The status title while output runs: "440.0 Hz, -12.0 dB - Varnel". Frequency in Hz, level in dB.
 QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, char Separator);
 
+// The title while a signal plays: the tone's and the sweep's as StatusTitle, noise by its colour ("Pink noise, -20.0 dB
+// - Varnel"), two tones by their standard's name or their frequencies ("SMPTE two tones, -6.0 dB - Varnel", "Two tones
+// 1000 Hz + 1200 Hz, -12.0 dB - Varnel"). Frequency in Hz (the tone's, or where the sweep is), level in dB.
+QString SignalTitle(const TSignal& Signal, double Frequency, double Level, const QString& BaseCaption, char Separator);
+
+// The highest level offered for a signal, in dB: below 0 dB for noise, whose peaks could pass full scale above it.
+double SignalLevelMax(TSignalKind Kind);
+
+// What the level controls' tool tips say: the level law and what -12 dB is in dBFS, and for noise its highest level
+// and why.
+QString LevelHint(TSignalKind Kind, char Separator);
+
+// What the noise's controls say of its highest level: "Up to -16 dB: louder could clip".
+QString LevelLimitText(TSignalKind Kind, char Separator);
+
 // A frequency in five significant digits, in the fixed form: what a slider move and a followed sweep show. Hz.
 QString FrequencyText(double Frequency, char Separator);
 
@@ -101,6 +116,7 @@ private:
     void SaveTone(TProfileFile& Ini) const;
     void SaveSetup(TProfileFile& Ini) const;
     void LoadSignal(const TProfileFile& Ini);
+    void LimitLevels();
 
     // Devices and power.
     void FillDevicesBox(const std::string& Wanted);
@@ -147,12 +163,33 @@ private:
     void EditSweepChange(TEditBox* Sender);
     void EditSweepExit();
     void ApplySignal(const TSignal& Signal);
-    // A frequency control was touched: a sweep gives way to the tone, which goes on from where the sweep is.
-    void EndSweep();
+    // A frequency control was touched: any other signal gives way to the tone; after a sweep the tone goes on from
+    // where the sweep is.
+    void ChooseTone();
     // While a sweep plays, the frequency controls and the title follow it; a sweep played once turns Power off.
     void UpdateFollowing();
     void FollowSweep();
     bool Sweeping() const;
+    // Noise and two tones: their own settings and pictures.
+    void ShowNoise();
+    void FillTwoToneBox();
+    void ShowTwoTone();
+    void ShowTwoToneChoice();
+    void TwoToneBoxSelect();
+    void EditTwoToneChange(TEditBox* Sender);
+    void EditTwoToneExit();
+    void CheckBoxIndependentClick();
+    void CheckBoxDitherClick();
+    void ShowDither();
+    // The level sliders stop at the signal's highest level; the tool tips and the noise's label say it.
+    void ShowLevelLimit();
+    // The phase difference applies to the tone and the sweep; mono links the levels.
+    void EnablePhaseControls();
+    bool PhaseApplies() const;
+    // What the picture draws for noise and two tones: the engine's own values, in units of the level's peak.
+    std::vector<double> PictureValues(int Width) const;
+    // The frequency whose alias the mode label names: the tone's, the sweep's, the higher of two tones; none for noise.
+    std::optional<double> AliasedFrequency() const;
 
     // Setup dialog.
     void ButtonSetupClick();
@@ -227,4 +264,6 @@ private:
     int32_t BkCode = 0;
     bool ThemesOn = false;  // refreshed when the system colours change
     QTimer FollowTimer;     // runs while a sweep plays
+    // The two-tone choices the list offers in the mode, in list order; none: any two frequencies.
+    std::vector<std::optional<TTwoTone>> TwoToneChoices;
 };

@@ -76,8 +76,8 @@ TAccessibleValue TrackBarValue(TTrackBar* Track)
         return Now.Text ? Now.Text(Track->Position()) : QString::number(Track->Position());
     };
     // A scale may run against the positions, as the levels do (0 dB at the top).
-    Value.Minimum = std::min(ToValue(Track->Min()), ToValue(Track->Max()));
-    Value.Maximum = std::max(ToValue(Track->Min()), ToValue(Track->Max()));
+    Value.Minimum = std::min(ToValue(Track->OfferedMin()), ToValue(Track->Max()));
+    Value.Maximum = std::max(ToValue(Track->OfferedMin()), ToValue(Track->Max()));
     Value.Step = Scale.Step;
     return Value;
 }

@@ -59,7 +59,20 @@ TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Parent)
     auto* Style = new TThumbStyle;
     Style->setParent(this);
     setStyle(Style);
-    connect(this, &QSlider::valueChanged, this, [this] { emit Change(this); });
+    connect(this, &QSlider::valueChanged, this, [this] {
+        if (Position() < OfferedMin()) {
+            SetPosition(OfferedMin());  // which fires Change itself
+            return;
+        }
+        emit Change(this);
+    });
+}
+
+void TTrackBar::SetOfferedMin(int Value)
+{
+    FOfferedMin = Value;
+    if (Position() < OfferedMin())
+        SetPosition(OfferedMin());
 }
 
 void TTrackBar::SetThumbLength(int Value)

@@ -1,6 +1,8 @@
 // The track bar: a slider with tick marks of its own and a thumb of a given size.
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <QSlider>
@@ -30,7 +32,12 @@ public:
     int Tag() const { return FTag; }
     void SetMin(int Value) { setMinimum(Value); }
     void SetMax(int Value) { setMaximum(Value); }
-    void SetPosition(int Value) { setValue(Value); }  // clamped into [Min, Max]
+    void SetPosition(int Value) { setValue(Value); }  // clamped into [Min, Max], then to OfferedMin
+    // The lowest position offered, Min until set: a position below it, set by the user, a key, the wheel, code or
+    // assistive technology, is taken as OfferedMin before Change fires, and assistive technology reads the range
+    // from it. The scale keeps its ends, so that labels beside the bar stay true.
+    int OfferedMin() const { return std::max(FOfferedMin, Min()); }
+    void SetOfferedMin(int Value);
     void SetPageSize(int Value) { setPageStep(Value); }
     void SetFrequency(int Value);
     void SetTag(int Value) { FTag = Value; }
@@ -62,6 +69,7 @@ private:
     void DrawTick(QPainter& Painter, const QStyleOptionSlider& Option, int Value, int Length) const;
 
     int FTag = 0;
+    int FOfferedMin = std::numeric_limits<int>::min();  // none below Min
     int FThumbLength = 20;
     std::vector<int> FTicks;
     TValueScale FValueScale;
