@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr uint32_t PcmRecordBytes = 16;                                   // WAVEFORMAT plus wBitsPerSample
-constexpr uint32_t ExtensibleRecordBytes = sizeof(WAVEFORMATEXTENSIBLE);  // 40
-constexpr uint32_t ChunkHeadBytes = 8;                                    // four-letter id and 32-bit size
+constexpr uint32_t PcmRecordBytes = 16;                                    // WAVEFORMAT plus wBitsPerSample
+constexpr uint32_t ExtensibleRecordBytes = 18 + ExtensibleExtensionBytes;  // 40
+constexpr uint32_t ChunkHeadBytes = 8;                                     // four-letter id and 32-bit size
 constexpr uint32_t MaxChunkBytes = 0xFFFFFFFF;
 constexpr uint16_t FormatIeeeFloat = 3;
 constexpr uint32_t FloatRecordBytes = 18;  // WAVEFORMATEX with cbSize 0

@@ -32,14 +32,14 @@ bool IsFormatSupported(uint32_t DeviceID, const TPCMFormat& Mode)
 {
     WAVEFORMATEXTENSIBLE Format;
     MakeWaveFormat(Format, Mode, 0);
-    return waveOutOpen(nullptr, DeviceID, &Format.Format, 0, 0, WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT)
+    return waveOutOpen(nullptr, DeviceID, &Format.Format, nullptr, nullptr, WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT)
            == MMSYSERR_NOERROR;
 }
 
 bool FindDeviceFormat(uint32_t DeviceID, const TPCMFormats& Formats, TPCMFormat& Found, bool* Converted)
 {
     WAVEOUTCAPSA Caps{};
-    const bool Known = waveOutGetDevCapsA(DeviceID, &Caps, sizeof(Caps)) == MMSYSERR_NOERROR;
+    const bool Known = waveOutGetDevCapsA(DeviceID, &Caps) == MMSYSERR_NOERROR;
     const uint32_t Mask = Known ? Caps.dwFormats : 0;
     if (Converted)
         *Converted = false;
@@ -56,7 +56,7 @@ bool FindDeviceFormat(uint32_t DeviceID, const TPCMFormats& Formats, TPCMFormat&
     for (const TPCMFormat& Mode : Formats) {
         WAVEFORMATEXTENSIBLE Format;
         MakeWaveFormat(Format, Mode, 0);
-        if (waveOutOpen(nullptr, DeviceID, &Format.Format, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR) {
+        if (waveOutOpen(nullptr, DeviceID, &Format.Format, nullptr, nullptr, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR) {
             Found = Mode;
             if (Converted)
                 *Converted = true;

@@ -3,15 +3,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 namespace {
 
 constexpr double Pi = 3.141592653589793;
-
-// Header size handed to the device: our own WAVEHDR (48 bytes on x86-64; 32 is the size of a 32-bit header).
-constexpr uint32_t HeaderSize = sizeof(WAVEHDR);
 
 // NaN lands on Min, so no setter can store a value outside its range.
 double ClampToRange(const TValueRange& Range, double X)
@@ -40,17 +38,15 @@ TVarnel::TVarnel() = default;
 TVarnel::~TVarnel()
 {
     SetActive(false);
-    if (!Active())
-        return;
-    // The reset failed, but the engine is going away: the device must not call into it or play freed memory.
-    // Ignored from now on, the ring drains as the device plays it out, and then the device closes.
-    FActive.store(false);
-    if (CloseWhenDrained())
-        return;
-    // A device that did not play its queue out in that time is stuck with it: leak what it holds, never free it.
-    for (auto& Memory : BufferMemory)
-        (void)Memory.release();
-    static_cast<void>(new std::vector<TWaveBuffer>(std::move(FBuffers)));  // the headers stay where they are
+    if (Active()) {
+        // The reset failed, but the engine is going away: ignored from now on, the ring drains as the device plays
+        // it out, and then the device closes.
+        FActive.store(false);
+        if (!CloseWhenDrained())
+            KeepOpen(FWaveOut);
+    }
+    if (!CloseLeftOpen())
+        LeaveToDevice();
 }
 
 void TVarnel::SetActive(bool Value)
@@ -66,7 +62,7 @@ void TVarnel::SelectDevice(int32_t Index)
     if (Active())
         return;
     FDeviceID = static_cast<uint32_t>(Index);
-    if (waveOutGetDevCapsA(FDeviceID, &FCaps, sizeof(FCaps)) != MMSYSERR_NOERROR)
+    if (waveOutGetDevCapsA(FDeviceID, &FCaps) != MMSYSERR_NOERROR)
         FCaps = {};
     if (waveOutGetDevice(FDeviceID, Device) != MMSYSERR_NOERROR)
         Device = {};
@@ -188,11 +184,13 @@ void TVarnel::MarkChanged(bool Heard) { FParamsChanged.store(Heard && Active());
 
 void TVarnel::Start()
 {
+    if (!CloseLeftOpen())
+        return;
     WAVEFORMATEXTENSIBLE Format;
     MakeWaveFormat(Format, FMode, 0);
     HWAVEOUT Handle = nullptr;
-    if (waveOutOpen(&Handle, FDeviceID, &Format.Format, reinterpret_cast<DWORD_PTR>(&WaveOutCallback),
-                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT)
+    if (waveOutOpen(&Handle, FDeviceID, &Format.Format, &WaveOutCallback, Link.get(),
+                    CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT)
         != MMSYSERR_NOERROR)
         return;
     FWaveOut = Handle;
@@ -207,7 +205,7 @@ void TVarnel::Start()
         Buffer.Header.dwBufferLength = Ring.BufferBytes;
         BufferMemory[I] = std::make_unique<char[]>(Ring.BufferBytes);
         Buffer.Header.lpData = BufferMemory[I].get();
-        waveOutPrepareHeader(FWaveOut, &Buffer.Header, HeaderSize);
+        waveOutPrepareHeader(FWaveOut, &Buffer.Header);
         Buffer.Header.dwUser = I;
         Buffer.FormatRef = &FWaveFormat;
         Buffer.Owner = this;
@@ -269,7 +267,7 @@ bool TVarnel::DeferWhileStarting(TWaveBuffer& Buffer)
 // A buffer the device refuses at the start leaves the chain, as one refused by the notification does.
 void TVarnel::WriteFromStart(TWaveBuffer& Buffer)
 {
-    if (waveOutWrite(FWaveOut, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR)
+    if (waveOutWrite(FWaveOut, &Buffer.Header) == MMSYSERR_NOERROR)
         return;
     std::lock_guard Lock(StartLock);
     Unlink(Buffer);
@@ -308,7 +306,8 @@ void TVarnel::Stop()
     }
     WaitForCallbacks();
     ReleaseBuffers();
-    waveOutClose(FWaveOut);
+    if (waveOutClose(FWaveOut) != MMSYSERR_NOERROR)
+        KeepOpen(FWaveOut);
     EndGlideOut(false);
 }
 
@@ -355,7 +354,7 @@ void TVarnel::CountGlideOut(bool Begins)
 void TVarnel::ReleaseBuffers()
 {
     for (size_t I = 0; I < FBuffers.size(); ++I) {
-        waveOutUnprepareHeader(FWaveOut, &FBuffers[I].Header, HeaderSize);
+        waveOutUnprepareHeader(FWaveOut, &FBuffers[I].Header);
         BufferMemory[I].reset();
         FBuffers[I].Header.lpData = nullptr;
     }
@@ -381,9 +380,46 @@ bool TVarnel::CloseWhenDrained()
     }
 }
 
+// A device that refused to close stays open, with nothing queued or with what it still plays; the engine says so
+// and asks again before the next start and when it goes.
+void TVarnel::KeepOpen(HWAVEOUT Handle)
+{
+    std::fprintf(stderr, "varnel: the output device did not close; it stays open\n");
+    FLeftOpen = Handle;
+}
+
+bool TVarnel::CloseLeftOpen()
+{
+    if (!FLeftOpen)
+        return true;
+    WaitForCallbacks();
+    if (waveOutClose(FLeftOpen) != MMSYSERR_NOERROR)
+        return false;
+    FLeftOpen = nullptr;
+    return true;
+}
+
+// The engine goes while its device stays open: the device may still notify and play what it holds. Its routine's
+// context no longer leads to the engine, and that context, the headers and their audio stay where they are, never
+// freed, for as long as the program runs.
+void TVarnel::LeaveToDevice()
+{
+    struct TKept {
+        std::unique_ptr<TDeviceLink> Link;
+        std::vector<TWaveBuffer> Buffers;  // a moved vector keeps its elements, so each header stays where it is
+        std::vector<std::unique_ptr<char[]>> Memory;
+    };
+    static std::mutex KeptLock;
+    static auto* const Kept = new std::vector<TKept>;  // reachable to the end, so no leak is reported either
+    Link->Engine.store(nullptr);
+    WaitForCallbacks();  // one that read the engine before it went may still be inside
+    std::lock_guard Held(KeptLock);
+    Kept->push_back({std::move(Link), std::move(FBuffers), std::move(BufferMemory)});
+}
+
 void TVarnel::WaitForCallbacks() const
 {
-    while (CallbacksRunning.load() != 0)
+    while (Link->CallbacksRunning.load() != 0)
         std::this_thread::yield();
 }
 
@@ -427,15 +463,17 @@ void TVarnel::DropTail()
     Dropped->Prev = nullptr;
 }
 
-void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR)
+void TVarnel::WaveOutCallback(HWAVEOUT Handle, uint32_t Message, void* Context, WAVEHDR* Header)
 {
-    if (Instance == 0)
+    if (!Context)
         return;
-    auto& Engine = *reinterpret_cast<TVarnel*>(Instance);
-    // Counted before Active is read, so a stop that has cleared Active and sees zero here is never overtaken.
-    Engine.CallbacksRunning.fetch_add(1);
-    Engine.Completed(Handle, Message, reinterpret_cast<const WAVEHDR*>(Param1));
-    Engine.CallbacksRunning.fetch_sub(1);
+    auto& Link = *static_cast<TDeviceLink*>(Context);
+    // Counted before the engine and its Active are read, so a stop that has cleared Active, or an engine that has
+    // left its device, and sees zero here is never overtaken.
+    Link.CallbacksRunning.fetch_add(1);
+    if (TVarnel* const Engine = Link.Engine.load())
+        Engine->Completed(Handle, Message, Header);
+    Link.CallbacksRunning.fetch_sub(1);
 }
 
 void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header)
@@ -458,7 +496,7 @@ void TVarnel::Completed(HWAVEOUT Handle, uint32_t Message, const WAVEHDR* Header
     const bool GlideOutBegins = GlideOutAsked.exchange(false);
     // Taken in one step: a setter that runs during the re-render flags its change for the next completion.
     AppendBuffer(Buffer, FParamsChanged.exchange(false) || GlideOutBegins);
-    const bool Queued = waveOutWrite(Handle, &Buffer.Header, HeaderSize) == MMSYSERR_NOERROR;
+    const bool Queued = waveOutWrite(Handle, &Buffer.Header) == MMSYSERR_NOERROR;
     if (!Queued)
         DropTail();
     NoteHeard(Heard);

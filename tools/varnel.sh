@@ -146,8 +146,9 @@ TestAll() {
 
 case "${1:-}" in
 run)
+    # The program alone: the tests and benchmarks are built by "test".
     InstallMissing
-    Build build
+    BuildTargets build Varnel
     exec ./build/varnel
     ;;
 test)

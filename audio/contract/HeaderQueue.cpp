@@ -109,7 +109,7 @@ void TQueuedStream::HandBack(WAVEHDR* Chain) const
     while (Chain) {
         WAVEHDR* Next = Chain->lpNext;  // the routine may queue this header again, relinking it
         MarkHandedBack(*Chain);
-        Notify(WOM_DONE, reinterpret_cast<DWORD_PTR>(Chain));
+        Notify(WOM_DONE, Chain);
         Chain = Next;
     }
 }

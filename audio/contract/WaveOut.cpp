@@ -11,9 +11,9 @@ void UseWaveOutDriver(TWaveOutDriver* Driver) { CurrentDriver = Driver; }
 
 uint32_t waveOutGetNumDevs() { return CurrentDriver ? CurrentDriver->GetNumDevs() : 0; }
 
-MMRESULT waveOutGetDevCapsA(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize)
+MMRESULT waveOutGetDevCapsA(uint32_t DeviceID, WAVEOUTCAPSA* Caps)
 {
-    return CurrentDriver ? CurrentDriver->GetDevCaps(DeviceID, Caps, CapsSize) : MMSYSERR_NODRIVER;
+    return CurrentDriver ? CurrentDriver->GetDevCaps(DeviceID, Caps) : MMSYSERR_NODRIVER;
 }
 
 MMRESULT waveOutGetDevice(uint32_t DeviceID, TWaveOutDevice& Device)
@@ -27,27 +27,27 @@ void waveOutRescan()
         CurrentDriver->Rescan();
 }
 
-MMRESULT waveOutOpen(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                     DWORD_PTR Instance, uint32_t Flags)
+MMRESULT waveOutOpen(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback,
+                     void* Context, uint32_t Flags)
 {
-    return CurrentDriver ? CurrentDriver->Open(Handle, DeviceID, Format, Callback, Instance, Flags) : MMSYSERR_NODRIVER;
+    return CurrentDriver ? CurrentDriver->Open(Handle, DeviceID, Format, Callback, Context, Flags) : MMSYSERR_NODRIVER;
 }
 
-MMRESULT waveOutPrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT waveOutPrepareHeader(HWAVEOUT Handle, WAVEHDR* Header)
 {
-    return CurrentDriver ? CurrentDriver->PrepareHeader(Handle, Header, HeaderSize) : MMSYSERR_NODRIVER;
+    return CurrentDriver ? CurrentDriver->PrepareHeader(Handle, Header) : MMSYSERR_NODRIVER;
 }
 
-MMRESULT waveOutWrite(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT waveOutWrite(HWAVEOUT Handle, WAVEHDR* Header)
 {
-    return CurrentDriver ? CurrentDriver->Write(Handle, Header, HeaderSize) : MMSYSERR_NODRIVER;
+    return CurrentDriver ? CurrentDriver->Write(Handle, Header) : MMSYSERR_NODRIVER;
 }
 
 MMRESULT waveOutReset(HWAVEOUT Handle) { return CurrentDriver ? CurrentDriver->Reset(Handle) : MMSYSERR_NODRIVER; }
 
-MMRESULT waveOutUnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT waveOutUnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header)
 {
-    return CurrentDriver ? CurrentDriver->UnprepareHeader(Handle, Header, HeaderSize) : MMSYSERR_NODRIVER;
+    return CurrentDriver ? CurrentDriver->UnprepareHeader(Handle, Header) : MMSYSERR_NODRIVER;
 }
 
 MMRESULT waveOutClose(HWAVEOUT Handle) { return CurrentDriver ? CurrentDriver->Close(Handle) : MMSYSERR_NODRIVER; }

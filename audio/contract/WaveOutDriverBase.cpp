@@ -12,7 +12,7 @@ constexpr uint32_t CallbackTypeMask = 0x00070000;
 
 bool IsPcmSubFormat(const WAVEFORMATEX& Format)
 {
-    if (Format.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX))
+    if (Format.cbSize < ExtensibleExtensionBytes)
         return false;
     const auto& Extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(Format);
     return std::memcmp(&Extensible.SubFormat, &KSDATAFORMAT_SUBTYPE_PCM, sizeof(GUID)) == 0
@@ -21,9 +21,9 @@ bool IsPcmSubFormat(const WAVEFORMATEX& Format)
 
 bool IsSampleSize(uint16_t Bits) { return Bits == 8 || Bits == 16 || Bits == 24 || Bits == 32; }
 
-MMRESULT CheckHeader(const WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT CheckHeader(const WAVEHDR* Header)
 {
-    if (!Header || HeaderSize < sizeof(WAVEHDR) || (!Header->lpData && Header->dwBufferLength > 0))
+    if (!Header || (!Header->lpData && Header->dwBufferLength > 0))
         return MMSYSERR_INVALPARAM;
     return MMSYSERR_NOERROR;
 }
@@ -71,13 +71,13 @@ TWaveOutDriverBase::~TWaveOutDriverBase() = default;
 
 uint32_t TWaveOutDriverBase::GetNumDevs() { return static_cast<uint32_t>(Devices.size()); }
 
-MMRESULT TWaveOutDriverBase::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize)
+MMRESULT TWaveOutDriverBase::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps)
 {
     if (DeviceID >= Devices.size())
         return MMSYSERR_BADDEVICEID;
     if (!Caps)
         return MMSYSERR_INVALPARAM;
-    std::memcpy(Caps, &Devices[DeviceID].Caps, std::min<size_t>(CapsSize, sizeof(WAVEOUTCAPSA)));
+    *Caps = Devices[DeviceID].Caps;
     return MMSYSERR_NOERROR;
 }
 
@@ -91,8 +91,8 @@ MMRESULT TWaveOutDriverBase::GetDevice(uint32_t DeviceID, TWaveOutDevice& Device
 
 void TWaveOutDriverBase::Rescan() { Devices = ListDevices(); }
 
-MMRESULT TWaveOutDriverBase::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                                  DWORD_PTR Instance, uint32_t Flags)
+MMRESULT TWaveOutDriverBase::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format,
+                                  TWaveOutProc Callback, void* Context, uint32_t Flags)
 {
     if (DeviceID >= Devices.size())
         return MMSYSERR_BADDEVICEID;
@@ -104,8 +104,7 @@ MMRESULT TWaveOutDriverBase::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAV
     const uint32_t CallbackType = Flags & CallbackTypeMask;
     if (!Handle || (CallbackType != 0 && CallbackType != CALLBACK_FUNCTION))
         return MMSYSERR_INVALPARAM;
-    const TNotifyTarget Target{CallbackType == CALLBACK_FUNCTION ? reinterpret_cast<TWaveOutProc>(Callback) : nullptr,
-                               Instance};
+    const TNotifyTarget Target{CallbackType == CALLBACK_FUNCTION ? Callback : nullptr, Context};
     std::unique_ptr<TWaveOutStream> Stream;
     if (const MMRESULT Error = OpenStream(Devices[DeviceID], *Spec, Flags, Target, Stream))
         return Error;
@@ -115,21 +114,21 @@ MMRESULT TWaveOutDriverBase::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAV
         Streams.push_back({std::move(Stream), Spec->FrameBytes, Target});
     }
     if (Target.Proc)
-        Target.Proc(*Handle, WOM_OPEN, Target.Instance, 0, 0);
+        Target.Proc(*Handle, WOM_OPEN, Target.Context, nullptr);
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT TWaveOutDriverBase::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT TWaveOutDriverBase::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header)
 {
     if (!Find(Handle))
         return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT Bad = CheckHeader(Header, HeaderSize))
+    if (const MMRESULT Bad = CheckHeader(Header))
         return Bad;
     Header->dwFlags |= WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT TWaveOutDriverBase::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT TWaveOutDriverBase::Write(HWAVEOUT Handle, WAVEHDR* Header)
 {
     uint32_t FrameBytes;
     TWaveOutStream* Stream;
@@ -141,7 +140,7 @@ MMRESULT TWaveOutDriverBase::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t He
         FrameBytes = Open->FrameBytes;
         Stream = Open->Stream.get();
     }
-    if (const MMRESULT Bad = CheckHeader(Header, HeaderSize))
+    if (const MMRESULT Bad = CheckHeader(Header))
         return Bad;
     if (Header->dwBufferLength % FrameBytes != 0)
         return MMSYSERR_INVALPARAM;
@@ -154,11 +153,11 @@ MMRESULT TWaveOutDriverBase::Reset(HWAVEOUT Handle)
     return Stream ? Stream->Reset() : MMSYSERR_INVALHANDLE;
 }
 
-MMRESULT TWaveOutDriverBase::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT TWaveOutDriverBase::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header)
 {
     if (!Find(Handle))
         return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT Bad = CheckHeader(Header, HeaderSize))
+    if (const MMRESULT Bad = CheckHeader(Header))
         return Bad;
     if (Header->dwFlags & WHDR_INQUEUE)
         return WAVERR_STILLPLAYING;
@@ -183,7 +182,7 @@ MMRESULT TWaveOutDriverBase::Close(HWAVEOUT Handle)
     }
     Closed.Stream.reset();  // joins the stream's worker and releases the device
     if (Closed.Target.Proc)
-        Closed.Target.Proc(Handle, WOM_CLOSE, Closed.Target.Instance, 0, 0);
+        Closed.Target.Proc(Handle, WOM_CLOSE, Closed.Target.Context, nullptr);
     return MMSYSERR_NOERROR;
 }
 

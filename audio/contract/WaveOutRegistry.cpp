@@ -19,10 +19,10 @@ uint32_t TWaveOutRegistry::GetNumDevs()
     return Count;
 }
 
-MMRESULT TWaveOutRegistry::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize)
+MMRESULT TWaveOutRegistry::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps)
 {
     const auto [Backend, Local] = Route(DeviceID);
-    return Backend ? Backend->GetDevCaps(Local, Caps, CapsSize) : MMSYSERR_BADDEVICEID;
+    return Backend ? Backend->GetDevCaps(Local, Caps) : MMSYSERR_BADDEVICEID;
 }
 
 MMRESULT TWaveOutRegistry::GetDevice(uint32_t DeviceID, TWaveOutDevice& Device)
@@ -37,13 +37,13 @@ void TWaveOutRegistry::Rescan()
         Backend->Rescan();
 }
 
-MMRESULT TWaveOutRegistry::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                                DWORD_PTR Instance, uint32_t Flags)
+MMRESULT TWaveOutRegistry::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback,
+                                void* Context, uint32_t Flags)
 {
     const auto [Backend, Local] = Route(DeviceID);
     if (!Backend)
         return MMSYSERR_BADDEVICEID;
-    const MMRESULT Result = Backend->Open(Handle, Local, Format, Callback, Instance, Flags);
+    const MMRESULT Result = Backend->Open(Handle, Local, Format, Callback, Context, Flags);
     if (Result == MMSYSERR_NOERROR && !(Flags & WAVE_FORMAT_QUERY)) {
         std::lock_guard Held(HandlesLock);
         Handles.emplace_back(*Handle, Backend);
@@ -51,16 +51,16 @@ MMRESULT TWaveOutRegistry::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEF
     return Result;
 }
 
-MMRESULT TWaveOutRegistry::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT TWaveOutRegistry::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header)
 {
     TWaveOutDriver* Owner = OwnerOf(Handle);
-    return Owner ? Owner->PrepareHeader(Handle, Header, HeaderSize) : MMSYSERR_INVALHANDLE;
+    return Owner ? Owner->PrepareHeader(Handle, Header) : MMSYSERR_INVALHANDLE;
 }
 
-MMRESULT TWaveOutRegistry::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT TWaveOutRegistry::Write(HWAVEOUT Handle, WAVEHDR* Header)
 {
     TWaveOutDriver* Owner = OwnerOf(Handle);
-    return Owner ? Owner->Write(Handle, Header, HeaderSize) : MMSYSERR_INVALHANDLE;
+    return Owner ? Owner->Write(Handle, Header) : MMSYSERR_INVALHANDLE;
 }
 
 MMRESULT TWaveOutRegistry::Reset(HWAVEOUT Handle)
@@ -69,10 +69,10 @@ MMRESULT TWaveOutRegistry::Reset(HWAVEOUT Handle)
     return Owner ? Owner->Reset(Handle) : MMSYSERR_INVALHANDLE;
 }
 
-MMRESULT TWaveOutRegistry::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT TWaveOutRegistry::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header)
 {
     TWaveOutDriver* Owner = OwnerOf(Handle);
-    return Owner ? Owner->UnprepareHeader(Handle, Header, HeaderSize) : MMSYSERR_INVALHANDLE;
+    return Owner ? Owner->UnprepareHeader(Handle, Header) : MMSYSERR_INVALHANDLE;
 }
 
 MMRESULT TWaveOutRegistry::Close(HWAVEOUT Handle)

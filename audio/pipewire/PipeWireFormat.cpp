@@ -2,7 +2,6 @@
 #include "PipeWireFormat.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace {
 
@@ -70,15 +69,6 @@ std::string SampleText(spa_audio_format Format)
     }
 }
 
-std::string ChannelsText(uint32_t Channels)
-{
-    if (Channels == 1)
-        return "mono";
-    if (Channels == 2)
-        return "stereo";
-    return std::to_string(Channels) + " channels";
-}
-
 }  // namespace
 
 std::optional<spa_audio_info_raw> RawFormatOf(const TPcmSpec& Spec)
@@ -97,13 +87,6 @@ std::optional<spa_audio_info_raw> RawFormatOf(const TPcmSpec& Spec)
         Raw.position[1] = SPA_AUDIO_CHANNEL_FR;
     }
     return Raw;
-}
-
-std::string RateText(uint32_t Rate)
-{
-    std::ostringstream Text;
-    Text << Rate / 1000.0 << " kHz";
-    return Text.str();
 }
 
 std::string SinkFormatText(const TSinkFormat& Format)

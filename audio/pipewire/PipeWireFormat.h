@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FormatText.h"
 #include "WaveOutDriverBase.h"
 
 // The format a sink runs at, as its node offers it first.
@@ -31,8 +32,6 @@ std::optional<spa_audio_info_raw> RawFormatOf(const TPcmSpec& Spec);
 std::string SinkFormatText(const TSinkFormat& Format);
 // "16-bit, 48 kHz, stereo": what a stream sends.
 std::string PcmText(const TPcmSpec& Spec);
-// "48 kHz".
-std::string RateText(uint32_t Rate);
 
 // The rate the graph runs at while a stream that asks for Rate (node.rate) plays: Rate where the graph may switch
 // to it, its own otherwise.

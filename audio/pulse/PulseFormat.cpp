@@ -1,7 +1,7 @@
 // Wave formats mapped to the server's sample specs, and sample specs described in words.
 #include "PulseFormat.h"
 
-#include <sstream>
+#include "FormatText.h"
 
 namespace {
 
@@ -48,22 +48,6 @@ std::string SampleText(pa_sample_format_t Format)
     case PA_SAMPLE_S24_32BE: return "24-bit in 32";
     default: return Bits;
     }
-}
-
-std::string RateText(uint32_t Rate)
-{
-    std::ostringstream Text;
-    Text << Rate / 1000.0 << " kHz";
-    return Text.str();
-}
-
-std::string ChannelsText(uint8_t Channels)
-{
-    if (Channels == 1)
-        return "mono";
-    if (Channels == 2)
-        return "stereo";
-    return std::to_string(Channels) + " channels";
 }
 
 }  // namespace

@@ -99,11 +99,18 @@ public:
     // Output of the current run has failed for good; cleared by the next start.
     bool OutputLost() const { return FOutputLost.load(); }
 
-    // The device's notification routine; Instance is the engine, Param1 the played header.
-    static void WaveOutCallback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1,
-                                DWORD_PTR Param2);
+    // The device's notification routine; Context is NotifyContext().
+    static void WaveOutCallback(HWAVEOUT Handle, uint32_t Message, void* Context, WAVEHDR* Header);
+    // What the routine is given with each notification: it leads to the engine while the engine lives, and outlives
+    // it when the device would not close.
+    void* NotifyContext() const { return Link.get(); }
 
 private:
+    struct TDeviceLink {
+        std::atomic<TVarnel*> Engine;          // null once the engine has gone and left its device open
+        std::atomic<int> CallbacksRunning{0};  // notifications inside the engine; a stop waits for zero
+    };
+
     void Start();
     void Stop();
     void GlideOut();
@@ -116,6 +123,9 @@ private:
     void Unlink(TWaveBuffer& Buffer);
     void ReportOutputLost();
     bool CloseWhenDrained();
+    void KeepOpen(HWAVEOUT Handle);
+    bool CloseLeftOpen();
+    void LeaveToDevice();
     void WaitForCallbacks() const;
     void RenderBuffer(TWaveBuffer& Buffer);
     void AppendBuffer(TWaveBuffer& Buffer, bool RequeueAll);
@@ -147,7 +157,8 @@ private:
     WAVEFORMATEX FWaveFormat{};
     HWAVEOUT FWaveOut = nullptr;
     std::vector<std::unique_ptr<char[]>> BufferMemory;  // one block per record of FBuffers while running
-    std::atomic<int> CallbacksRunning{0};               // notifications inside the engine; a stop waits for zero
+    std::unique_ptr<TDeviceLink> Link = std::make_unique<TDeviceLink>(this);
+    HWAVEOUT FLeftOpen = nullptr;  // a device that would not close
     std::function<void()> OutputLostReport;
     std::atomic<bool> FOutputLost{false};
     // While the start writes the ring, a buffer that already came back is queued by the start after it, so that

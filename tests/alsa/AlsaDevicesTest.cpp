@@ -43,7 +43,7 @@ std::vector<std::string> CapsNames(TAlsaWaveOut& Driver)
     std::vector<std::string> Names;
     for (uint32_t Id = 0; Id < Driver.GetNumDevs(); ++Id) {
         WAVEOUTCAPSA Caps{};
-        EXPECT_EQ(Driver.GetDevCaps(Id, &Caps, sizeof(Caps)), MMSYSERR_NOERROR);
+        EXPECT_EQ(Driver.GetDevCaps(Id, &Caps), MMSYSERR_NOERROR);
         Names.emplace_back(Caps.szPname, strnlen(Caps.szPname, sizeof(Caps.szPname)));
     }
     return Names;
@@ -97,7 +97,7 @@ TEST(AlsaDeviceList, LongNameIsWholeInTheRecordCutInTheCapsAndOpensWhole)
 
     const auto Format = WaveFormatOf({16, 48000, 2});
     HWAVEOUT Handle = nullptr;
-    ASSERT_EQ(Driver.Open(&Handle, 0, &Format.Format, 0, 0, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.Open(&Handle, 0, &Format.Format, nullptr, nullptr, 0), MMSYSERR_NOERROR);
     EXPECT_EQ(Driver.Close(Handle), MMSYSERR_NOERROR);
     EXPECT_TRUE(std::filesystem::exists(File));
 }
@@ -106,7 +106,7 @@ TEST(AlsaDeviceCaps, NullPlaysEveryStandardFormatInStereo)
 {
     TAlsaWaveOut Driver({"varnel_null"});
     WAVEOUTCAPSA Caps{};
-    ASSERT_EQ(Driver.GetDevCaps(0, &Caps, sizeof(Caps)), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.GetDevCaps(0, &Caps), MMSYSERR_NOERROR);
     EXPECT_EQ(Caps.dwFormats, AllStandardFormats);
     EXPECT_EQ(Caps.wChannels, 2);
     EXPECT_EQ(Caps.szPname[sizeof(Caps.szPname) - 1], '\0');
@@ -116,13 +116,13 @@ TEST(AlsaDeviceCaps, BadIndexIsRefused)
 {
     TAlsaWaveOut Driver({"varnel_null"});
     WAVEOUTCAPSA Caps{};
-    EXPECT_EQ(Driver.GetDevCaps(1, &Caps, sizeof(Caps)), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(Driver.GetDevCaps(1, &Caps), MMSYSERR_BADDEVICEID);
     TWaveOutDevice Device;
     EXPECT_EQ(Driver.GetDevice(1, Device), MMSYSERR_BADDEVICEID);
     HWAVEOUT Handle = nullptr;
     const auto Format = WaveFormatOf({16, 48000, 2});
-    EXPECT_EQ(Driver.Open(nullptr, 1, &Format.Format, 0, 0, QueryFlags), MMSYSERR_BADDEVICEID);
-    EXPECT_EQ(Driver.Open(&Handle, 1, &Format.Format, 0, 0, 0), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(Driver.Open(nullptr, 1, &Format.Format, nullptr, nullptr, QueryFlags), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(Driver.Open(&Handle, 1, &Format.Format, nullptr, nullptr, 0), MMSYSERR_BADDEVICEID);
 }
 
 struct TQueryCase {
@@ -181,7 +181,7 @@ TEST_P(AlsaQueryTest, NullAnswersForItsFormats)
 {
     const TQueryCase& Case = GetParam();
     TAlsaWaveOut Driver({"varnel_null"});
-    const MMRESULT Result = Driver.Open(nullptr, 0, &Case.Format.Format, 0, 0, QueryFlags);
+    const MMRESULT Result = Driver.Open(nullptr, 0, &Case.Format.Format, nullptr, nullptr, QueryFlags);
     if (Case.Plays)
         EXPECT_EQ(Result, MMSYSERR_NOERROR);
     else
@@ -198,9 +198,9 @@ TEST(AlsaUnpluggedDevice, QueryAndOpenFail)
     ASSERT_EQ(Driver.GetNumDevs(), 1u);
     const TScopedEnv Unplugged("VARNEL_TEST_SLAVE", "varnel_missing");
     const auto Format = WaveFormatOf({16, 48000, 2});
-    EXPECT_NE(Driver.Open(nullptr, 0, &Format.Format, 0, 0, QueryFlags), MMSYSERR_NOERROR);
+    EXPECT_NE(Driver.Open(nullptr, 0, &Format.Format, nullptr, nullptr, QueryFlags), MMSYSERR_NOERROR);
     HWAVEOUT Handle = nullptr;
-    EXPECT_NE(Driver.Open(&Handle, 0, &Format.Format, 0, 0, CALLBACK_FUNCTION), MMSYSERR_NOERROR);
+    EXPECT_NE(Driver.Open(&Handle, 0, &Format.Format, nullptr, nullptr, CALLBACK_FUNCTION), MMSYSERR_NOERROR);
     EXPECT_EQ(Handle, nullptr);
     EXPECT_EQ(Driver.GetNumDevs(), 1u);
 }
@@ -231,13 +231,12 @@ TEST(AlsaRescan, OpenDevicePlaysOn)
     const auto Format = WaveFormatOf({16, 48000, 2});
     TDoneLog Log;
     HWAVEOUT Handle = nullptr;
-    ASSERT_EQ(Driver.Open(&Handle, 0, &Format.Format, reinterpret_cast<DWORD_PTR>(&TDoneLog::Callback), Log.Instance(),
-                          CALLBACK_FUNCTION),
+    ASSERT_EQ(Driver.Open(&Handle, 0, &Format.Format, &TDoneLog::Callback, Log.Context(), CALLBACK_FUNCTION),
               MMSYSERR_NOERROR);
     Driver.Rescan();
     TBlock Block(4800, 1);
-    ASSERT_EQ(Driver.PrepareHeader(Handle, &Block.Header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-    ASSERT_EQ(Driver.Write(Handle, &Block.Header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.PrepareHeader(Handle, &Block.Header), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.Write(Handle, &Block.Header), MMSYSERR_NOERROR);
     EXPECT_TRUE(Log.WaitFor(1));
     EXPECT_EQ(Driver.Close(Handle), MMSYSERR_NOERROR);
 }

@@ -105,9 +105,9 @@ TEST_P(HonestModes, QueryAndOpenTakeWhatTheCardPlaysAsItIs)
     TAlsaWaveOut Driver({FixedCard});
     ASSERT_EQ(Driver.GetNumDevs(), 1u);
     const auto Format = WaveFormatOf(Case.Mode);
-    EXPECT_EQ(Driver.Open(nullptr, 0, &Format.Format, 0, 0, QueryFlags) == MMSYSERR_NOERROR, Case.Plays);
+    EXPECT_EQ(Driver.Open(nullptr, 0, &Format.Format, nullptr, nullptr, QueryFlags) == MMSYSERR_NOERROR, Case.Plays);
     HWAVEOUT Handle = nullptr;
-    const MMRESULT Opened = Driver.Open(&Handle, 0, &Format.Format, 0, 0, WAVE_FORMAT_DIRECT);
+    const MMRESULT Opened = Driver.Open(&Handle, 0, &Format.Format, nullptr, nullptr, WAVE_FORMAT_DIRECT);
     EXPECT_EQ(Opened == MMSYSERR_NOERROR, Case.Plays);
     if (Opened == MMSYSERR_NOERROR) {
         EXPECT_EQ(Driver.Close(Handle), MMSYSERR_NOERROR);
@@ -132,7 +132,7 @@ TEST(HonestCaps, NameOnlyTheCardsOwnFormat)
 {
     TAlsaWaveOut Driver({FixedCard});
     WAVEOUTCAPSA Caps{};
-    ASSERT_EQ(Driver.GetDevCaps(0, &Caps, sizeof(Caps)), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.GetDevCaps(0, &Caps), MMSYSERR_NOERROR);
     EXPECT_EQ(Caps.dwFormats, 1u << StandardFormatBit(48000, 16, 2));
     EXPECT_EQ(Caps.wChannels, 2);
 }

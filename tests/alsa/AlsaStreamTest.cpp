@@ -12,6 +12,7 @@
 #include "PcmCallThreads.h"
 #include "ProcessProbes.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ using std::chrono::steady_clock;
 const TPCMFormat Mode{16, 8000, 1};
 constexpr size_t FrameBytes = 2;
 constexpr size_t BytesPerSecond = 8000 * FrameBytes;
-constexpr uint32_t HeaderSize = sizeof(WAVEHDR);
 // The capture device is a plugin over ALSA's null, which takes one period: its whole buffer, 50 ms.
 constexpr auto DevicePeriod = 50ms;
 // The worker sleeps once a period (for the clock, or on a device that blocks); more would be polling.
@@ -43,7 +43,7 @@ protected:
             Log.Stop();
             EXPECT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);
             for (TBlock& Block : Blocks)
-                Driver.UnprepareHeader(Handle, &Block.Header, HeaderSize);
+                Driver.UnprepareHeader(Handle, &Block.Header);
             EXPECT_EQ(Driver.Close(Handle), MMSYSERR_NOERROR);
         }
     }
@@ -51,8 +51,8 @@ protected:
     void OpenDevice(uint32_t DeviceID)
     {
         const auto Format = WaveFormatOf(Mode);
-        ASSERT_EQ(Driver.Open(&Handle, DeviceID, &Format.Format, reinterpret_cast<DWORD_PTR>(&TDoneLog::Callback),
-                              Log.Instance(), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT),
+        ASSERT_EQ(Driver.Open(&Handle, DeviceID, &Format.Format, &TDoneLog::Callback, Log.Context(),
+                              CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT),
                   MMSYSERR_NOERROR);
     }
 
@@ -60,14 +60,14 @@ protected:
     {
         TBlock& Block = Blocks.emplace_back(static_cast<size_t>(Seconds * 8000) * FrameBytes,
                                             static_cast<char>(Blocks.size() * 31));
-        EXPECT_EQ(Driver.PrepareHeader(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
+        EXPECT_EQ(Driver.PrepareHeader(Handle, &Block.Header), MMSYSERR_NOERROR);
         return Block.Header;
     }
 
     void WriteAll()
     {
         for (TBlock& Block : Blocks)
-            ASSERT_EQ(Driver.Write(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
+            ASSERT_EQ(Driver.Write(Handle, &Block.Header), MMSYSERR_NOERROR);
     }
 
     std::vector<WAVEHDR*> AllHeaders()
@@ -134,7 +134,7 @@ TEST_F(AlsaStreamTest, ResetStopsAtOnceAndHandsBackEveryQueuedHeader)
     EXPECT_LT(std::filesystem::file_size(CaptureFile), Blocks[0].Memory.size());
 
     // The device plays again after the reset.
-    ASSERT_EQ(Driver.Write(Handle, &Blocks[1].Header, HeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.Write(Handle, &Blocks[1].Header), MMSYSERR_NOERROR);
     ASSERT_TRUE(Log.WaitFor(Blocks.size() + 1));
     EXPECT_EQ(Log.Done().back(), &Blocks[1].Header);
 }
@@ -151,7 +151,7 @@ TEST_F(AlsaStreamTest, OnlyTheWorkerTouchesThePcmThroughWritesAndResets)
     WriteAll();
     ASSERT_TRUE(WaitForCapture());
     ASSERT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);  // in the middle of the long header
-    ASSERT_EQ(Driver.Write(Handle, &Blocks[1].Header, HeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.Write(Handle, &Blocks[1].Header), MMSYSERR_NOERROR);
     ASSERT_TRUE(Log.WaitFor(Blocks.size() + 1));
     ASSERT_EQ(Driver.Reset(Handle), MMSYSERR_NOERROR);  // with the worker idle
     DisarmPcmCallLog();
@@ -168,11 +168,11 @@ TEST_F(AlsaStreamTest, FailedWriteKeepsTheHeaderForTheResetAndLaterWritesFail)
     OpenDevice(1);
     WAVEHDR& Failing = AddBlock(1.0);
     WAVEHDR& Late = AddBlock(0.05);
-    ASSERT_EQ(Driver.Write(Handle, &Failing, HeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.Write(Handle, &Failing), MMSYSERR_NOERROR);
     // Late queues behind the failing header, or is refused once the failure is known.
     const auto Deadline = steady_clock::now() + 10s;
     MMRESULT Result;
-    while (((Result = Driver.Write(Handle, &Late, HeaderSize)) == MMSYSERR_NOERROR || Result == WAVERR_STILLPLAYING)
+    while (((Result = Driver.Write(Handle, &Late)) == MMSYSERR_NOERROR || Result == WAVERR_STILLPLAYING)
            && steady_clock::now() < Deadline)
         std::this_thread::sleep_for(5ms);
     EXPECT_EQ(Result, MMSYSERR_ERROR);
@@ -186,7 +186,7 @@ TEST_F(AlsaStreamTest, FailedWriteKeepsTheHeaderForTheResetAndLaterWritesFail)
     const auto Done = Log.Done();
     EXPECT_TRUE(Done == std::vector<WAVEHDR*>{&Failing} || Done == (std::vector<WAVEHDR*>{&Failing, &Late}));
     EXPECT_EQ(Failing.dwFlags, WHDR_PREPARED | WHDR_DONE);
-    EXPECT_EQ(Driver.Write(Handle, &Late, HeaderSize), MMSYSERR_ERROR);
+    EXPECT_EQ(Driver.Write(Handle, &Late), MMSYSERR_ERROR);
 }
 
 // The file plugin takes data as fast as it comes; the worker still streams no faster than real time, asleep.
@@ -198,7 +198,7 @@ TEST_F(AlsaStreamTest, FreeRunningDeviceIsPacedByTheClock)
     OpenDevice(0);
     AddBlock(HeaderSeconds);
     AddBlock(HeaderSeconds);
-    Log.OnDone = [&](HWAVEOUT Done, WAVEHDR* Header) { Driver.Write(Done, Header, HeaderSize); };
+    Log.OnDone = [&](HWAVEOUT Done, WAVEHDR* Header) { Driver.Write(Done, Header); };
     const double CpuBefore = ProcessCpuSeconds();
     const auto Start = steady_clock::now();
     WriteAll();
@@ -217,14 +217,14 @@ TEST_F(AlsaStreamTest, WorkerWakesOncePerPeriodAndNeverWhileIdle)
     OpenDevice(0);
     const std::vector<pid_t> StreamThreads = ThreadsStartedSince(Earlier);
     ASSERT_FALSE(StreamThreads.empty());
-    std::this_thread::sleep_for(100ms);  // the worker has gone to sleep once since it started
+    ASSERT_TRUE(WaitUntil([&] { return AllAsleep(StreamThreads); })) << "the worker went to sleep once started";
     const uint64_t Idle = WakeupsOf(StreamThreads);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(WakeupsOf(StreamThreads), Idle);
 
     AddBlock(0.05);
     AddBlock(0.05);
-    Log.OnDone = [&](HWAVEOUT Done, WAVEHDR* Header) { Driver.Write(Done, Header, HeaderSize); };
+    Log.OnDone = [&](HWAVEOUT Done, WAVEHDR* Header) { Driver.Write(Done, Header); };
     WriteAll();
     ASSERT_TRUE(Log.WaitFor(2));
     const uint64_t Playing = WakeupsOf(StreamThreads);

@@ -27,6 +27,32 @@ std::vector<uint8_t> TileCells(const THeightMap& Map)
     return Cells;
 }
 
+// Reference growth on a borderless torus: every neighbour is found by modular indexing, so a cell on a tile
+// edge reads the opposite edge exactly as an interior cell reads its neighbour.
+std::vector<uint8_t> TorusReference(int Cols, int Rows, int Steps)
+{
+    int w = Cols;
+    int h = Rows;
+    std::vector<uint8_t> Grid(static_cast<size_t>(w * h), 128);
+    for (int Level = 0; Level < Steps; ++Level) {
+        const uint32_t Range = RandomInt(64);
+        const int Bias = static_cast<int>(RandomInt(128)) - 64 - static_cast<int>(Range / 2);
+        const auto At = [&](int x, int y) { return int{Grid[((y + h) % h) * w + (x + w) % w]}; };
+        std::vector<uint8_t> Next(static_cast<size_t>(4 * w * h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (const auto& [dx, dy] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}}) {
+                    const int Sum = At(x + dx, y + dy) + 7 * At(x, y) + 3 * At(x, y + dy) + 3 * At(x + dx, y);
+                    const int Value = Sum / 14 + static_cast<int>(RandomInt(Range)) + Bias;
+                    Next[(2 * y + (dy > 0)) * (2 * w) + 2 * x + (dx > 0)] = static_cast<uint8_t>(Value & 0xFF);
+                }
+        Grid = std::move(Next);
+        w *= 2;
+        h *= 2;
+    }
+    return Grid;
+}
+
 struct TChildCase {
     const char* Name;
     int32_t Sum;
@@ -71,14 +97,17 @@ TEST(HeightMapTest, FirstLevelFromSeedZeroIsMeanMinus60)
 TEST(HeightMapTest, MainWindowTileFromSeedZero)
 {
     RandomSeed = 0;
+    const std::vector<uint8_t> Reference = TorusReference(2, 1, 8);
+    RandomSeed = 0;
     const THeightMap Map = GenerateHeightMap(2, 1, 8);
     ASSERT_EQ(Map.Width, 512);
     ASSERT_EQ(Map.Height, 256);
     ASSERT_EQ(Map.Cells.size(), 514u * 258u);
     const std::vector<uint8_t> Tile = TileCells(Map);
     const std::vector<uint8_t> FirstRow(Tile.begin(), Tile.begin() + 8);
-    EXPECT_EQ(FirstRow, (std::vector<uint8_t>{37, 9, 5, 0, 210, 213, 246, 207}));
-    EXPECT_EQ(std::accumulate(Tile.begin(), Tile.end(), uint64_t{0}), 12430509u);
+    EXPECT_EQ(FirstRow, std::vector<uint8_t>(Reference.begin(), Reference.begin() + 8));
+    EXPECT_EQ(std::accumulate(Tile.begin(), Tile.end(), uint64_t{0}),
+              std::accumulate(Reference.begin(), Reference.end(), uint64_t{0}));
 }
 
 struct TDrawCountCase {
@@ -112,32 +141,6 @@ TEST(HeightMapTest, SameSeedGivesSameMap)
     const std::vector<uint8_t> First = TileCells(GenerateHeightMap(2, 1, 8));
     RandomSeed = 0xC0FFEE;
     EXPECT_EQ(TileCells(GenerateHeightMap(2, 1, 8)), First);
-}
-
-// Reference growth on a borderless torus: every neighbour is found by modular indexing, so a cell on a tile
-// edge reads the opposite edge exactly as an interior cell reads its neighbour.
-std::vector<uint8_t> TorusReference(int Cols, int Rows, int Steps)
-{
-    int w = Cols;
-    int h = Rows;
-    std::vector<uint8_t> Grid(static_cast<size_t>(w * h), 128);
-    for (int Level = 0; Level < Steps; ++Level) {
-        const uint32_t Range = RandomInt(64);
-        const int Bias = static_cast<int>(RandomInt(128)) - 64 - static_cast<int>(Range / 2);
-        const auto At = [&](int x, int y) { return int{Grid[((y + h) % h) * w + (x + w) % w]}; };
-        std::vector<uint8_t> Next(static_cast<size_t>(4 * w * h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (const auto& [dx, dy] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}}) {
-                    const int Sum = At(x + dx, y + dy) + 7 * At(x, y) + 3 * At(x, y + dy) + 3 * At(x + dx, y);
-                    const int Value = Sum / 14 + static_cast<int>(RandomInt(Range)) + Bias;
-                    Next[(2 * y + (dy > 0)) * (2 * w) + 2 * x + (dx > 0)] = static_cast<uint8_t>(Value & 0xFF);
-                }
-        Grid = std::move(Next);
-        w *= 2;
-        h *= 2;
-    }
-    return Grid;
 }
 
 struct TTorusCase {

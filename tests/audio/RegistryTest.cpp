@@ -12,7 +12,6 @@
 namespace {
 
 const TPCMFormat Mode{16, 48000, 2};
-constexpr uint32_t HeaderSize = sizeof(WAVEHDR);
 
 class RegistryTest : public testing::Test {
 protected:
@@ -44,8 +43,7 @@ protected:
     MMRESULT Open(uint32_t DeviceID)
     {
         const auto Format = WaveFormatOf(Mode);
-        return Registry->Open(&Handle, DeviceID, &Format.Format, reinterpret_cast<DWORD_PTR>(&TDoneLog::Callback),
-                              Log.Instance(), CALLBACK_FUNCTION);
+        return Registry->Open(&Handle, DeviceID, &Format.Format, &TDoneLog::Callback, Log.Context(), CALLBACK_FUNCTION);
     }
 
     TDoneLog Log;
@@ -59,19 +57,19 @@ TEST_F(RegistryTest, ListsEveryBackEndsDevicesInBackEndOrder)
 {
     EXPECT_EQ(Names(), (std::vector<std::string>{"First A", "First B", "Second A"}));
     WAVEOUTCAPSA Caps{};
-    ASSERT_EQ(Registry->GetDevCaps(2, &Caps, sizeof(Caps)), MMSYSERR_NOERROR);
+    ASSERT_EQ(Registry->GetDevCaps(2, &Caps), MMSYSERR_NOERROR);
     EXPECT_EQ(std::string(Caps.szPname), "Second A");
     TWaveOutDevice Device;
     EXPECT_EQ(Registry->GetDevice(3, Device), MMSYSERR_BADDEVICEID);
-    EXPECT_EQ(Registry->GetDevCaps(3, &Caps, sizeof(Caps)), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(Registry->GetDevCaps(3, &Caps), MMSYSERR_BADDEVICEID);
     const auto Format = WaveFormatOf(Mode);
-    EXPECT_EQ(Registry->Open(&Handle, 3, &Format.Format, 0, 0, 0), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(Registry->Open(&Handle, 3, &Format.Format, nullptr, nullptr, 0), MMSYSERR_BADDEVICEID);
 }
 
 TEST_F(RegistryTest, QueriesAndOpensReachTheBackEndThatListsTheDevice)
 {
     const auto Format = WaveFormatOf(Mode);
-    ASSERT_EQ(Registry->Open(nullptr, 2, &Format.Format, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
+    ASSERT_EQ(Registry->Open(nullptr, 2, &Format.Format, nullptr, nullptr, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
     EXPECT_EQ(First->Queries(), 0u);
     EXPECT_EQ(Second->Queries(), 1u);
 
@@ -79,14 +77,14 @@ TEST_F(RegistryTest, QueriesAndOpensReachTheBackEndThatListsTheDevice)
     EXPECT_FALSE(First->IsOpen());
     EXPECT_TRUE(Second->IsOpen());
     TBlock Block(192, 1);
-    ASSERT_EQ(Registry->PrepareHeader(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
-    ASSERT_EQ(Registry->Write(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(Registry->PrepareHeader(Handle, &Block.Header), MMSYSERR_NOERROR);
+    ASSERT_EQ(Registry->Write(Handle, &Block.Header), MMSYSERR_NOERROR);
     EXPECT_EQ(Second->Queued(), std::vector<WAVEHDR*>{&Block.Header});
     ASSERT_EQ(Second->Complete(1), 1u);
     ASSERT_TRUE(Log.WaitFor(1));
     EXPECT_EQ(Registry->Close(Handle), MMSYSERR_NOERROR);
     EXPECT_FALSE(Second->IsOpen());
-    EXPECT_EQ(Registry->Write(Handle, &Block.Header, HeaderSize), MMSYSERR_INVALHANDLE) << "closed";
+    EXPECT_EQ(Registry->Write(Handle, &Block.Header), MMSYSERR_INVALHANDLE) << "closed";
 }
 
 TEST_F(RegistryTest, RescanMakesTheIndexesAnewWhileAnOpenDevicePlaysOn)
@@ -97,8 +95,8 @@ TEST_F(RegistryTest, RescanMakesTheIndexesAnewWhileAnOpenDevicePlaysOn)
     EXPECT_EQ(Names(), (std::vector<std::string>{"First B", "Second A"}));
 
     TBlock Block(192, 1);
-    ASSERT_EQ(Registry->PrepareHeader(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
-    ASSERT_EQ(Registry->Write(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(Registry->PrepareHeader(Handle, &Block.Header), MMSYSERR_NOERROR);
+    ASSERT_EQ(Registry->Write(Handle, &Block.Header), MMSYSERR_NOERROR);
     ASSERT_EQ(Second->Complete(1), 1u);
     EXPECT_TRUE(Log.WaitFor(1));
     EXPECT_EQ(Registry->Close(Handle), MMSYSERR_NOERROR);
@@ -110,7 +108,7 @@ TEST(RegistryEmpty, HasNoDevicesAndRefusesEveryCall)
     EXPECT_EQ(Registry.GetNumDevs(), 0u);
     HWAVEOUT Handle = nullptr;
     const auto Format = WaveFormatOf(Mode);
-    EXPECT_EQ(Registry.Open(&Handle, 0, &Format.Format, 0, 0, 0), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(Registry.Open(&Handle, 0, &Format.Format, nullptr, nullptr, 0), MMSYSERR_BADDEVICEID);
     int Stranger = 0;
     EXPECT_EQ(Registry.Reset(reinterpret_cast<HWAVEOUT>(&Stranger)), MMSYSERR_INVALHANDLE);
 }

@@ -113,7 +113,7 @@ TEST_P(StrayLoss, IsNotReported)
     if (GetParam().AfterStop)
         Engine->SetActive(false);
     TVarnel::WaveOutCallback(GetParam().OtherHandle ? reinterpret_cast<HWAVEOUT>(&OtherStream) : Handle, WOM_DEVICELOST,
-                             reinterpret_cast<DWORD_PTR>(Engine.get()), 0, 0);
+                             Engine->NotifyContext(), nullptr);
     EXPECT_EQ(Reports.load(), 0);
     EXPECT_FALSE(Engine->OutputLost());
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -152,8 +151,11 @@ TEST_F(DeviceSelection, RejectedIndexIsKeptWithEmptyCaps)
     Engine->SelectDevice(5);
     EXPECT_EQ(Engine->DeviceID(), 5u);
     EXPECT_EQ(Engine->DeviceName(), "");
-    const WAVEOUTCAPSA Zero{};
-    EXPECT_EQ(std::memcmp(&Engine->Caps(), &Zero, sizeof(Zero)), 0);
+    const WAVEOUTCAPSA& Caps = Engine->Caps();
+    EXPECT_EQ(std::string(Caps.szPname), "");
+    EXPECT_EQ(Caps.dwFormats, 0u);
+    EXPECT_EQ(Caps.wChannels, 0u);
+    EXPECT_EQ(Caps.dwSupport, 0u);
 }
 
 TEST_F(DeviceSelection, DeviceAndModeAreFixedWhileRunning)

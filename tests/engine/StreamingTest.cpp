@@ -1,8 +1,8 @@
 // Buffer ring on the simulated device: sizes, start and stop, refusals, re-render on change, ignored notifications.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RingAudio.h"
@@ -79,8 +79,11 @@ TEST_F(StreamStart, OpensDirectAndQueuesAChainedRingInIndexOrder)
     EXPECT_EQ(Sim.LastOpenFlags(), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT);
     const WAVEFORMATEXTENSIBLE Opened = Sim.LastFormat();
     EXPECT_EQ(Opened.Format.nBlockAlign, 4);
-    EXPECT_EQ(std::memcmp(&Engine->WaveFormat(), &Opened.Format, sizeof(WAVEFORMATEX)), 0);
-    EXPECT_EQ(Sim.LastHeaderSize(), sizeof(WAVEHDR));
+    const auto Fields = [](const WAVEFORMATEX& F) {
+        return std::tuple(F.wFormatTag, F.nChannels, F.nSamplesPerSec, F.nAvgBytesPerSec, F.nBlockAlign,
+                          F.wBitsPerSample, F.cbSize);
+    };
+    EXPECT_EQ(Fields(Engine->WaveFormat()), Fields(Opened.Format));
     EXPECT_EQ(Engine->PhaseOffset(), 0);
     EXPECT_FALSE(Engine->ParamsChanged());
 
@@ -209,6 +212,61 @@ TEST_F(StreamStop, DestructionAfterFailedResetClosesTheDeviceOnceItPlayedOut)
     EXPECT_TRUE(Sim.Queued().empty());
 }
 
+// A device that will not close stays open after the engine has gone, and may still notify it: the engine says so,
+// and what the device may call (the routine's context, the headers it holds and their audio) outlives the engine.
+// Under the address sanitizer a notification that reached the freed engine or its buffers fails the test.
+struct TLeftOpenCase {
+    const char* Name;
+    bool ResetFails;  // the engine goes with its ring still queued, and the device plays it after
+};
+
+class DeviceLeftOpen : public SimEngineTest, public testing::WithParamInterface<TLeftOpenCase> {};
+
+TEST_P(DeviceLeftOpen, OutlivesTheEngineSafely)
+{
+    Start({16, 44100, 2});
+    const HWAVEOUT Handle = Engine->WaveOut();
+    const size_t Ring = Engine->Buffers().size();
+    Sim.FailReset(GetParam().ResetFails);
+    Sim.FailClose(true);
+    testing::internal::CaptureStderr();
+    Engine.reset();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("did not close"), std::string::npos);
+    ASSERT_TRUE(Sim.IsOpen());
+    const size_t Held = Sim.Queued().size();
+    EXPECT_EQ(Held, GetParam().ResetFails ? Ring : 0u);
+
+    const size_t Writes = Sim.Writes().size();
+    EXPECT_EQ(Sim.Complete(Held), Held);  // WOM_DONE for each header still held
+    EXPECT_EQ(Sim.Writes().size(), Writes) << "no notification reached the engine";
+    Sim.FailClose(false);
+    EXPECT_EQ(waveOutClose(Handle), MMSYSERR_NOERROR);  // and WOM_CLOSE
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceLeftOpen,
+                         testing::Values(TLeftOpenCase{"CloseRefusedAfterTheStop", false},
+                                         TLeftOpenCase{"ResetAndCloseRefused", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(StreamStop, DeviceThatWouldNotCloseIsClosedBeforeTheNextStart)
+{
+    Start({16, 44100, 2});
+    Sim.FailClose(true);
+    testing::internal::CaptureStderr();
+    Engine->SetActive(false);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("did not close"), std::string::npos);
+    EXPECT_FALSE(Engine->Active());
+    EXPECT_TRUE(Sim.IsOpen());
+
+    Engine->SetActive(true);
+    EXPECT_FALSE(Engine->Active()) << "the device still will not close";
+    Sim.FailClose(false);
+    Start({16, 44100, 2});
+    EXPECT_EQ(Sim.Opens(), 2u);
+    Engine->SetActive(false);
+    EXPECT_FALSE(Sim.IsOpen());
+}
+
 using StreamTurn = SimEngineTest;
 
 // With steady parameters the ring is one tone: everything after the fade-in buffer equals one long block.
@@ -333,7 +391,7 @@ TEST_F(StreamTurn, RingWornDownToOneBufferGoesOn)
 
 struct TIgnoredCase {
     const char* Name;
-    bool NullInstance = false;
+    bool NullContext = false;
     uint32_t Message = WOM_DONE;
     bool OtherHandle = false;
     bool NoHeader = false;
@@ -342,7 +400,7 @@ struct TIgnoredCase {
 };
 
 const TIgnoredCase IgnoredCases[] = {
-    {.Name = "NoEngine", .NullInstance = true},
+    {.Name = "NoEngine", .NullContext = true},
     {.Name = "OpenMessage", .Message = WOM_OPEN},
     {.Name = "CloseMessage", .Message = WOM_CLOSE},
     {.Name = "OtherHandle", .OtherHandle = true},
@@ -369,8 +427,8 @@ TEST_P(IgnoredNotification, ChangesNothing)
         Header.lpData = Foreign.data();
     int OtherStream = 0;
     const HWAVEOUT Handle = Case.OtherHandle ? reinterpret_cast<HWAVEOUT>(&OtherStream) : Engine->WaveOut();
-    TVarnel::WaveOutCallback(Handle, Case.Message, Case.NullInstance ? 0 : reinterpret_cast<DWORD_PTR>(Engine.get()),
-                             Case.NoHeader ? 0 : reinterpret_cast<DWORD_PTR>(&Header), 0);
+    TVarnel::WaveOutCallback(Handle, Case.Message, Case.NullContext ? nullptr : Engine->NotifyContext(),
+                             Case.NoHeader ? nullptr : &Header);
 
     EXPECT_TRUE(Engine->ParamsChanged());
     EXPECT_EQ(Sim.Writes().size(), Writes);
@@ -387,8 +445,7 @@ TEST_F(StreamTurn, NotificationAfterStopIsIgnored)
     const HWAVEOUT Handle = Engine->WaveOut();
     Engine->SetActive(false);
     const size_t Writes = Sim.Writes().size();
-    TVarnel::WaveOutCallback(Handle, WOM_DONE, reinterpret_cast<DWORD_PTR>(Engine.get()),
-                             reinterpret_cast<DWORD_PTR>(&Header), 0);
+    TVarnel::WaveOutCallback(Handle, WOM_DONE, Engine->NotifyContext(), &Header);
     EXPECT_EQ(Sim.Writes().size(), Writes);
 }
 

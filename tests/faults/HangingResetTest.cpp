@@ -35,6 +35,10 @@ protected:
             Faulty->HangReset(Delay);
     }
 
+    // Resets and closes the engine asked of the device.
+    size_t Resets() const { return GetParam() == TDevice::Simulated ? Driver->Resets() : Faulty->Resets(); }
+    size_t Closes() const { return GetParam() == TDevice::Simulated ? Driver->Closes() : Faulty->Closes(); }
+
     void ExpectDeviceClosed() const
     {
         if (GetParam() == TDevice::Simulated) {
@@ -62,14 +66,17 @@ protected:
 TEST_P(HangingReset, HoldsPowerOffForItsHangOnly)
 {
     constexpr auto Hang = 400ms;
-    constexpr auto Margin = 2s;  // scheduling on a loaded machine; a stop that waits for anything else takes longer
     StartPlaying();
     HangResets(Hang);
+    const size_t ResetsBefore = Resets();
+    const size_t ClosesBefore = Closes();
     const auto Start = std::chrono::steady_clock::now();
     Power();
-    const auto Took = std::chrono::steady_clock::now() - Start;
-    EXPECT_GE(Took, Hang);
-    EXPECT_LT(Took, Hang + Margin);
+    EXPECT_GE(std::chrono::steady_clock::now() - Start, Hang);
+    // One reset, which waited out the hang, and one close that the device granted at once: a stop that retried
+    // either, or polled the close until the ring had played out, shows here.
+    EXPECT_EQ(Resets() - ResetsBefore, 1u);
+    EXPECT_EQ(Closes() - ClosesBefore, 1u);
     ExpectWindowShows(false);
     ExpectRingMemory(false);
     ExpectDeviceClosed();

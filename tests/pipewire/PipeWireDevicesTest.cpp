@@ -43,7 +43,7 @@ TEST_F(PipeWireDevicesTest, DefaultOutputFirstThenEachSinkByItsDescription)
     EXPECT_EQ(Listed[2].Label, Slow.Description);
     EXPECT_EQ(Listed[2].Description, "varnel_slow: 32-bit float, 44.1 kHz, stereo; the graph runs at 48 kHz");
     WAVEOUTCAPSA Caps{};
-    ASSERT_EQ(Driver.GetDevCaps(1, &Caps, sizeof Caps), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.GetDevCaps(1, &Caps), MMSYSERR_NOERROR);
     EXPECT_EQ(std::string(Caps.szPname), Main.Name);
     EXPECT_TRUE(Caps.dwSupport & WAVECAPS_CONVERTS);
 }
@@ -63,9 +63,11 @@ class PipeWireQueryTest : public PipeWireDevicesTest, public testing::WithParamI
 TEST_P(PipeWireQueryTest, AnswersForTheModeAsItIs)
 {
     const auto Format = WaveFormatOf(GetParam().Mode);
-    EXPECT_EQ(Driver.Open(nullptr, GetParam().Device, &Format.Format, 0, 0, WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT),
+    EXPECT_EQ(Driver.Open(nullptr, GetParam().Device, &Format.Format, nullptr, nullptr,
+                          WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT),
               GetParam().Direct);
-    EXPECT_EQ(Driver.Open(nullptr, GetParam().Device, &Format.Format, 0, 0, WAVE_FORMAT_QUERY), GetParam().Converted);
+    EXPECT_EQ(Driver.Open(nullptr, GetParam().Device, &Format.Format, nullptr, nullptr, WAVE_FORMAT_QUERY),
+              GetParam().Converted);
 }
 
 INSTANTIATE_TEST_SUITE_P(

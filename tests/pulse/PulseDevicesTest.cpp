@@ -51,12 +51,12 @@ TEST_F(PulseDevicesTest, ListsTheDefaultOutputFirstThenEverySink)
     EXPECT_EQ(Detail(2), "varnel_headset: 24-bit, 96 kHz, stereo");
 
     WAVEOUTCAPSA Caps{};
-    ASSERT_EQ(Driver.GetDevCaps(2, &Caps, sizeof Caps), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.GetDevCaps(2, &Caps), MMSYSERR_NOERROR);
     EXPECT_STREQ(Caps.szPname, "varnel_headset");
     EXPECT_EQ(Caps.dwFormats, 1u << StandardFormatBit(96000, 8, 2) | 1u << StandardFormatBit(96000, 16, 2))
         << "the standard formats the sink plays unchanged";
     EXPECT_EQ(Caps.dwSupport & WAVECAPS_CONVERTS, WAVECAPS_CONVERTS) << "the server converts every other";
-    EXPECT_EQ(Driver.GetDevCaps(3, &Caps, sizeof Caps), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(Driver.GetDevCaps(3, &Caps), MMSYSERR_BADDEVICEID);
 }
 
 TEST_F(PulseDevicesTest, RescanFollowsTheServersSinksAndDefault)
@@ -81,7 +81,7 @@ TEST_F(PulseDevicesTest, NoServerNoDevicesUntilARescanFindsOne)
     EXPECT_EQ(Driver.GetNumDevs(), 0u);
     HWAVEOUT Handle = nullptr;
     const auto Format = WaveFormatOf({16, 48000, 2});
-    EXPECT_EQ(Driver.Open(&Handle, 0, &Format.Format, 0, 0, CALLBACK_FUNCTION), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(Driver.Open(&Handle, 0, &Format.Format, nullptr, nullptr, CALLBACK_FUNCTION), MMSYSERR_BADDEVICEID);
 
     ASSERT_TRUE(Daemon.Start());
     Driver.Rescan();
@@ -110,10 +110,10 @@ TEST_P(PulseQueryTest, AnswersForTheModeAsItIs)
     const auto Format = WaveFormatOf(GetParam().Mode);
     ASSERT_EQ(Driver.GetNumDevs(), GetParam().Direct.size());
     for (uint32_t Id = 0; Id < Driver.GetNumDevs(); ++Id) {
-        EXPECT_EQ(Driver.Open(nullptr, Id, &Format.Format, 0, 0, WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT),
+        EXPECT_EQ(Driver.Open(nullptr, Id, &Format.Format, nullptr, nullptr, WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT),
                   GetParam().Direct[Id])
             << "device " << Id;
-        EXPECT_EQ(Driver.Open(nullptr, Id, &Format.Format, 0, 0, WAVE_FORMAT_QUERY), GetParam().Taken)
+        EXPECT_EQ(Driver.Open(nullptr, Id, &Format.Format, nullptr, nullptr, WAVE_FORMAT_QUERY), GetParam().Taken)
             << "device " << Id;
     }
 }

@@ -15,7 +15,6 @@ using namespace std::chrono_literals;
 
 const TPCMFormat Mode{16, 48000, 2};
 constexpr size_t BytesPerSecond = 48000 * 4;
-constexpr uint32_t HeaderSize = sizeof(WAVEHDR);
 
 class PulseStreamTest : public testing::Test {
 protected:
@@ -31,8 +30,7 @@ protected:
     void OpenDevice(uint32_t DeviceID = 0)
     {
         const auto Format = WaveFormatOf(Mode);
-        ASSERT_EQ(Driver.Open(&Handle, DeviceID, &Format.Format, reinterpret_cast<DWORD_PTR>(&TDoneLog::Callback),
-                              Log.Instance(), CALLBACK_FUNCTION),
+        ASSERT_EQ(Driver.Open(&Handle, DeviceID, &Format.Format, &TDoneLog::Callback, Log.Context(), CALLBACK_FUNCTION),
                   MMSYSERR_NOERROR);
     }
 
@@ -40,14 +38,14 @@ protected:
     {
         TBlock& Block =
             Blocks.emplace_back(static_cast<size_t>(Seconds * 48000) * 4, static_cast<char>(Blocks.size() * 31));
-        EXPECT_EQ(Driver.PrepareHeader(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
+        EXPECT_EQ(Driver.PrepareHeader(Handle, &Block.Header), MMSYSERR_NOERROR);
         return Block.Header;
     }
 
     void WriteAll()
     {
         for (TBlock& Block : Blocks)
-            ASSERT_EQ(Driver.Write(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
+            ASSERT_EQ(Driver.Write(Handle, &Block.Header), MMSYSERR_NOERROR);
     }
 
     std::vector<WAVEHDR*> AllHeaders()
@@ -98,8 +96,8 @@ TEST_F(PulseStreamTest, ResetHandsBackEveryQueuedHeaderAndPlaysOn)
     EXPECT_EQ(Threads, std::vector<std::thread::id>(Blocks.size(), Resetting));
     Log.OnDone = nullptr;
 
-    ASSERT_EQ(Driver.Write(Handle, &Blocks[1].Header, HeaderSize), MMSYSERR_NOERROR);
-    ASSERT_EQ(Driver.Write(Handle, &Blocks[2].Header, HeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.Write(Handle, &Blocks[1].Header), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.Write(Handle, &Blocks[2].Header), MMSYSERR_NOERROR);
     ASSERT_TRUE(Log.WaitFor(Blocks.size() + 2));
     EXPECT_EQ(Log.Done().back(), &Blocks[2].Header);
 }
@@ -117,12 +115,12 @@ TEST_F(PulseStreamTest, CallbackMayWriteAgainFromInside)
     std::atomic<bool> AllAccepted{true};
     Log.OnDone = [&](HWAVEOUT Done, WAVEHDR* Header) {
         const size_t Round = Requeued.fetch_add(1);
-        if (Round < Rounds && Driver.Write(Done, Header, HeaderSize) != MMSYSERR_NOERROR)
+        if (Round < Rounds && Driver.Write(Done, Header) != MMSYSERR_NOERROR)
             AllAccepted = false;
-        if (Round == 0 && Driver.Write(Done, &Second, HeaderSize) != MMSYSERR_NOERROR)
+        if (Round == 0 && Driver.Write(Done, &Second) != MMSYSERR_NOERROR)
             AllAccepted = false;
     };
-    ASSERT_EQ(Driver.Write(Handle, &First, HeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver.Write(Handle, &First), MMSYSERR_NOERROR);
     ASSERT_TRUE(Log.WaitFor(Rounds + 2));
     EXPECT_TRUE(AllAccepted);
     // First, then First and Second queued behind each other, each queued again as it comes back.
@@ -155,7 +153,7 @@ TEST_F(PulseStreamTest, CloseWithQueuedHeadersFailsAndChangesNothing)
     WriteAll();
     EXPECT_EQ(Driver.Close(Handle), WAVERR_STILLPLAYING);
     EXPECT_EQ(Blocks[0].Header.dwFlags, WHDR_PREPARED | WHDR_INQUEUE);
-    EXPECT_EQ(Driver.UnprepareHeader(Handle, &Blocks[0].Header, HeaderSize), WAVERR_STILLPLAYING);
+    EXPECT_EQ(Driver.UnprepareHeader(Handle, &Blocks[0].Header), WAVERR_STILLPLAYING);
 }
 
 // What a desktop mixer lists for the stream: the program, its desktop entry and icon, the role, what plays.

@@ -44,14 +44,13 @@ private:
 // callback until Stop, as the engine stops queueing once it is no longer active.
 class TDoneLog {
 public:
-    static void Callback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR)
+    static void Callback(HWAVEOUT Handle, uint32_t Message, void* Context, WAVEHDR* Header)
     {
-        auto& Log = *reinterpret_cast<TDoneLog*>(Instance);
+        auto& Log = *static_cast<TDoneLog*>(Context);
         if (Message == WOM_DEVICELOST)
             ++Log.LossCount;
         if (Message != WOM_DONE)
             return;
-        auto* Header = reinterpret_cast<WAVEHDR*>(Param1);
         if (Log.OnDone && !Log.Stopped)
             Log.OnDone(Handle, Header);
         std::lock_guard Held(Log.Lock);
@@ -59,7 +58,7 @@ public:
         Log.Changed.notify_all();
     }
 
-    DWORD_PTR Instance() { return reinterpret_cast<DWORD_PTR>(this); }
+    void* Context() { return this; }
     void Stop() { Stopped = true; }
 
     // Waits until Count headers came back; false after a deadline far beyond any expected delay.

@@ -71,3 +71,15 @@ uint64_t WakeupsOf(const std::vector<pid_t>& Threads)
     }
     return Sum;
 }
+
+bool AllAsleep(const std::vector<pid_t>& Threads)
+{
+    static const std::string Key = "State:";
+    return std::all_of(Threads.begin(), Threads.end(), [](pid_t Id) {
+        std::ifstream Status("/proc/self/task/" + std::to_string(Id) + "/status");
+        for (std::string Line; std::getline(Status, Line);)
+            if (Line.compare(0, Key.size(), Key) == 0)
+                return Line.find('S', Key.size()) == Line.find_first_not_of(" \t", Key.size());
+        return false;
+    });
+}

@@ -32,3 +32,6 @@ std::vector<pid_t> ThreadsStartedSince(const std::vector<pid_t>& Earlier);
 
 // Voluntary context switches summed over Threads; a thread that has ended counts no more.
 uint64_t WakeupsOf(const std::vector<pid_t>& Threads);
+
+// Every one of Threads is asleep now, waiting for something (the kernel's state S); false for one that has ended.
+bool AllAsleep(const std::vector<pid_t>& Threads);

@@ -3,54 +3,49 @@
 
 #include <thread>
 
-MMRESULT TRelayDriver::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize)
-{
-    return Inner.GetDevCaps(DeviceID, Caps, CapsSize);
-}
+MMRESULT TRelayDriver::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps) { return Inner.GetDevCaps(DeviceID, Caps); }
 
-MMRESULT TRelayDriver::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                            DWORD_PTR Instance, uint32_t Flags)
+MMRESULT TRelayDriver::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback,
+                            void* Context, uint32_t Flags)
 {
     if (Flags & WAVE_FORMAT_QUERY)
-        return Inner.Open(Handle, DeviceID, Format, Callback, Instance, Flags);
-    this->Callback = reinterpret_cast<TWaveOutProc>(Callback);
-    this->Instance = Instance;
-    return Inner.Open(Handle, DeviceID, Format, reinterpret_cast<DWORD_PTR>(&Relay), reinterpret_cast<DWORD_PTR>(this),
-                      Flags);
+        return Inner.Open(Handle, DeviceID, Format, Callback, Context, Flags);
+    this->Callback = Callback;
+    this->Context = Context;
+    return Inner.Open(Handle, DeviceID, Format, &Relay, this, Flags);
 }
 
-MMRESULT TRelayDriver::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
-{
-    return Inner.PrepareHeader(Handle, Header, HeaderSize);
-}
+MMRESULT TRelayDriver::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header) { return Inner.PrepareHeader(Handle, Header); }
 
-MMRESULT TRelayDriver::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
-{
-    return Inner.Write(Handle, Header, HeaderSize);
-}
+MMRESULT TRelayDriver::Write(HWAVEOUT Handle, WAVEHDR* Header) { return Inner.Write(Handle, Header); }
 
 MMRESULT TRelayDriver::Reset(HWAVEOUT Handle)
 {
+    ++ResetCalls;
     if (ResetFails)
         return MMSYSERR_ERROR;
     std::this_thread::sleep_for(ResetDelay.load());
     return Inner.Reset(Handle);
 }
 
-MMRESULT TRelayDriver::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
+MMRESULT TRelayDriver::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header)
 {
-    return Inner.UnprepareHeader(Handle, Header, HeaderSize);
+    return Inner.UnprepareHeader(Handle, Header);
 }
 
-MMRESULT TRelayDriver::Close(HWAVEOUT Handle) { return Inner.Close(Handle); }
-
-void TRelayDriver::Relay(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2)
+MMRESULT TRelayDriver::Close(HWAVEOUT Handle)
 {
-    auto& Driver = *reinterpret_cast<TRelayDriver*>(Instance);
+    ++CloseCalls;
+    return Inner.Close(Handle);
+}
+
+void TRelayDriver::Relay(HWAVEOUT Handle, uint32_t Message, void* Context, WAVEHDR* Header)
+{
+    auto& Driver = *static_cast<TRelayDriver*>(Context);
     if (Message == WOM_DONE) {
         std::this_thread::sleep_for(Driver.StallDelay.exchange(std::chrono::milliseconds(0)));
         ++Driver.Relayed;
     }
     if (const TWaveOutProc Engine = Driver.Callback.load())
-        Engine(Handle, Message, Driver.Instance.load(), Param1, Param2);
+        Engine(Handle, Message, Driver.Context.load(), Header);
 }

@@ -15,15 +15,15 @@ public:
     explicit TRelayDriver(TWaveOutDriver& Inner) : Inner(Inner) {}
 
     uint32_t GetNumDevs() override { return Inner.GetNumDevs(); }
-    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
+    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps) override;
     MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) override { return Inner.GetDevice(DeviceID, Device); }
     void Rescan() override { Inner.Rescan(); }
-    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                  DWORD_PTR Instance, uint32_t Flags) override;
-    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
-    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback, void* Context,
+                  uint32_t Flags) override;
+    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header) override;
+    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header) override;
     MMRESULT Reset(HWAVEOUT Handle) override;
-    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header) override;
     MMRESULT Close(HWAVEOUT Handle) override;
 
     // Resets fail without reaching the device, which plays on.
@@ -36,15 +36,20 @@ public:
     // WOM_DONE notifications passed on to the engine, those of a reset included; the count rises before the engine
     // hears of the buffer.
     size_t Notifications() const { return Relayed.load(); }
+    // Resets and closes asked of the driver, failed ones included.
+    size_t Resets() const { return ResetCalls.load(); }
+    size_t Closes() const { return CloseCalls.load(); }
 
 private:
-    static void Relay(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2);
+    static void Relay(HWAVEOUT Handle, uint32_t Message, void* Context, WAVEHDR* Header);
 
     TWaveOutDriver& Inner;
     std::atomic<TWaveOutProc> Callback{nullptr};
-    std::atomic<DWORD_PTR> Instance{0};
+    std::atomic<void*> Context{nullptr};
     std::atomic<bool> ResetFails{false};
     std::atomic<std::chrono::milliseconds> ResetDelay{std::chrono::milliseconds(0)};
     std::atomic<std::chrono::milliseconds> StallDelay{std::chrono::milliseconds(0)};
     std::atomic<size_t> Relayed{0};
+    std::atomic<size_t> ResetCalls{0};
+    std::atomic<size_t> CloseCalls{0};
 };

@@ -2,7 +2,6 @@
 #include "SimWaveOut.h"
 
 #include <algorithm>
-#include <cstring>
 
 // The simulator's stream: what the driver base hands on to the simulator, and the way its notifications go out.
 class TSimWaveOut::TStream final : public TWaveOutStream {
@@ -13,7 +12,7 @@ public:
     MMRESULT Queue(WAVEHDR& Header) override { return Sim.QueueHeader(Header); }
     MMRESULT Reset() override { return Sim.ResetQueue(); }
     MMRESULT PrepareClose() override { return Sim.PrepareClose(); }
-    void Tell(uint32_t Message, DWORD_PTR Param1) const { Notify(Message, Param1); }
+    void Tell(uint32_t Message, WAVEHDR* Header = nullptr) const { Notify(Message, Header); }
 
 private:
     TSimWaveOut& Sim;
@@ -37,58 +36,29 @@ TSimWaveOut::~TSimWaveOut()
     FWorker.join();
 }
 
-MMRESULT TSimWaveOut::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize)
+MMRESULT TSimWaveOut::GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps)
 {
     {
         std::lock_guard Lock(FLock);
         ++FCapsReads;
     }
-    if (CapsSize < sizeof(WAVEOUTCAPSA) && DeviceID < GetNumDevs())
-        return MMSYSERR_INVALPARAM;
-    return TWaveOutDriverBase::GetDevCaps(DeviceID, Caps, CapsSize);
+    return TWaveOutDriverBase::GetDevCaps(DeviceID, Caps);
 }
 
-MMRESULT TSimWaveOut::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                           DWORD_PTR Instance, uint32_t Flags)
+MMRESULT TSimWaveOut::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback,
+                           void* Context, uint32_t Flags)
 {
     {
         std::lock_guard Lock(FLock);
         if (Format) {
-            const size_t Size = Format->cbSize >= 22 ? sizeof(WAVEFORMATEXTENSIBLE) : sizeof(WAVEFORMATEX);
-            FLastFormat = {};
-            std::memcpy(&FLastFormat, Format, Size);
+            const bool Extensible = Format->cbSize >= ExtensibleExtensionBytes;
+            FLastFormat = Extensible ? *reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(Format) : WAVEFORMATEXTENSIBLE{};
+            FLastFormat.Format = *Format;
         }
         FLastOpenFlags = Flags;
         ++(Flags & WAVE_FORMAT_QUERY ? FQueries : FOpens);
     }
-    return TWaveOutDriverBase::Open(Handle, DeviceID, Format, Callback, Instance, Flags);
-}
-
-MMRESULT TSimWaveOut::PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
-{
-    {
-        std::lock_guard Lock(FLock);
-        FLastHeaderSize = HeaderSize;
-    }
-    return TWaveOutDriverBase::PrepareHeader(Handle, Header, HeaderSize);
-}
-
-MMRESULT TSimWaveOut::Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
-{
-    {
-        std::lock_guard Lock(FLock);
-        FLastHeaderSize = HeaderSize;
-    }
-    return TWaveOutDriverBase::Write(Handle, Header, HeaderSize);
-}
-
-MMRESULT TSimWaveOut::UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize)
-{
-    {
-        std::lock_guard Lock(FLock);
-        FLastHeaderSize = HeaderSize;
-    }
-    return TWaveOutDriverBase::UnprepareHeader(Handle, Header, HeaderSize);
+    return TWaveOutDriverBase::Open(Handle, DeviceID, Format, Callback, Context, Flags);
 }
 
 std::vector<TSimWaveOut::TListedDevice> TSimWaveOut::ListDevices()
@@ -167,6 +137,7 @@ MMRESULT TSimWaveOut::ResetQueue()
     std::chrono::milliseconds Delay;
     {
         std::lock_guard Lock(FLock);
+        ++FResets;
         if (FFailReset)
             return MMSYSERR_ERROR;
         Delay = FResetDelay;
@@ -183,7 +154,7 @@ MMRESULT TSimWaveOut::ResetQueue()
         From.pop_front();
         MarkHandedBack(*Header);
         Lock.unlock();
-        FStream->Tell(WOM_DONE, reinterpret_cast<DWORD_PTR>(Header));
+        FStream->Tell(WOM_DONE, Header);
         Lock.lock();
     }
     FPlayedUntil = std::chrono::steady_clock::now();
@@ -197,7 +168,10 @@ MMRESULT TSimWaveOut::PrepareClose()
     if (std::this_thread::get_id() == FWorker.get_id())
         return MMSYSERR_ERROR;  // would wait for its own callback
     std::unique_lock Lock(FLock);
+    ++FCloses;
     FChanged.wait(Lock, [this] { return !FInCallback; });
+    if (FFailClose)
+        return MMSYSERR_ERROR;
     if (!FQueue.empty() || !FHeld.empty())
         return WAVERR_STILLPLAYING;
     FClosing = true;  // nothing more reaches the stream, which the base destroys next
@@ -260,6 +234,12 @@ void TSimWaveOut::FailReset(bool Fail)
 {
     std::lock_guard Lock(FLock);
     FFailReset = Fail;
+}
+
+void TSimWaveOut::FailClose(bool Fail)
+{
+    std::lock_guard Lock(FLock);
+    FFailClose = Fail;
 }
 
 void TSimWaveOut::CompleteDuringWrite(size_t N, size_t Count)
@@ -343,6 +323,18 @@ size_t TSimWaveOut::Underruns() const
     return FUnderruns;
 }
 
+size_t TSimWaveOut::Resets() const
+{
+    std::lock_guard Lock(FLock);
+    return FResets;
+}
+
+size_t TSimWaveOut::Closes() const
+{
+    std::lock_guard Lock(FLock);
+    return FCloses;
+}
+
 bool TSimWaveOut::IsOpen() const
 {
     std::lock_guard Lock(FLock);
@@ -359,12 +351,6 @@ uint32_t TSimWaveOut::LastOpenFlags() const
 {
     std::lock_guard Lock(FLock);
     return FLastOpenFlags;
-}
-
-uint32_t TSimWaveOut::LastHeaderSize() const
-{
-    std::lock_guard Lock(FLock);
-    return FLastHeaderSize;
 }
 
 bool TSimWaveOut::Plays(size_t Device, const TPcmSpec& Spec) const
@@ -401,7 +387,7 @@ void TSimWaveOut::ReportLoss(std::unique_lock<std::mutex>& Lock)
     FLossReported = true;
     FInCallback = true;
     Lock.unlock();
-    FStream->Tell(WOM_DEVICELOST, 0);
+    FStream->Tell(WOM_DEVICELOST);
     Lock.lock();
     FInCallback = false;
 }
@@ -411,7 +397,7 @@ void TSimWaveOut::Deliver(WAVEHDR* Header, std::unique_lock<std::mutex>& Lock)
 {
     FInCallback = true;
     Lock.unlock();
-    FStream->Tell(WOM_DONE, reinterpret_cast<DWORD_PTR>(Header));
+    FStream->Tell(WOM_DONE, Header);
     Lock.lock();
     FInCallback = false;
     ++FCompletions;

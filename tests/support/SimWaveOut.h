@@ -49,12 +49,9 @@ public:
     TSimWaveOut& operator=(const TSimWaveOut&) = delete;
 
     // The calls a test observes are counted and recorded here, then checked and carried out by the base.
-    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
-    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                  DWORD_PTR Instance, uint32_t Flags) override;
-    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
-    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
-    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps) override;
+    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback, void* Context,
+                  uint32_t Flags) override;
 
     // Manual pace: completes up to Count queued buffers, one by one on the simulator's thread, and returns how
     // many it completed (fewer when the queue runs dry or the device is lost).
@@ -70,6 +67,8 @@ public:
     // After the next Pass writes, Count writes fail and queue nothing.
     void FailWrites(size_t Count, size_t Pass = 0);
     void FailReset(bool Fail);
+    // Closes fail with MMSYSERR_ERROR and change nothing, as a device that will not let go.
+    void FailClose(bool Fail);
     // The Nth write from now (1: the next) queues its buffer, then lets Count buffers complete before it returns,
     // as if the writing thread lost the processor for that long.
     void CompleteDuringWrite(size_t N, size_t Count);
@@ -94,10 +93,11 @@ public:
     std::vector<WAVEHDR*> Queued() const;   // the queue, next to play first
     size_t Completions() const;             // WOM_DONE callbacks of played buffers (not of a reset)
     size_t Underruns() const;               // completions after which nothing was left queued
+    size_t Resets() const;                  // resets and closes asked of an open device, failed ones included
+    size_t Closes() const;
     bool IsOpen() const;
     WAVEFORMATEXTENSIBLE LastFormat() const;  // descriptor of the last query or open
     uint32_t LastOpenFlags() const;           // flags of the last query or open
-    uint32_t LastHeaderSize() const;
 
 protected:
     std::vector<TListedDevice> ListDevices() override;
@@ -142,6 +142,7 @@ private:
     size_t FPassWrites = 0;  // before FFailWrites begin
     size_t FFailWrites = 0;
     bool FFailReset = false;
+    bool FFailClose = false;
     size_t FStallWrite = 0;  // countdown to the write that stalls; 0: none
     size_t FStallCompletions = 0;
     std::chrono::milliseconds FResetDelay{0};
@@ -156,10 +157,11 @@ private:
     size_t FRescans = 0;
     size_t FCompletions = 0;
     size_t FUnderruns = 0;
+    size_t FResets = 0;
+    size_t FCloses = 0;
     std::vector<TSimWrite> FWrites;
     WAVEFORMATEXTENSIBLE FLastFormat{};
     uint32_t FLastOpenFlags = 0;
-    uint32_t FLastHeaderSize = 0;
     std::thread FWorker;  // last: it starts once every other member is ready
 };
 

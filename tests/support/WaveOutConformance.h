@@ -56,10 +56,9 @@ public:
         std::chrono::steady_clock::time_point Time;
     };
 
-    static void Callback(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR)
+    static void Callback(HWAVEOUT Handle, uint32_t Message, void* Context, WAVEHDR* Header)
     {
-        auto& Log = *reinterpret_cast<TNotificationLog*>(Instance);
-        auto* Header = reinterpret_cast<WAVEHDR*>(Param1);
+        auto& Log = *static_cast<TNotificationLog*>(Context);
         if (Message == WOM_DONE && Log.OnDone)
             Log.OnDone(Handle, Header);
         std::lock_guard Held(Log.Lock);
@@ -67,7 +66,7 @@ public:
         Log.Changed.notify_all();
     }
 
-    DWORD_PTR Instance() { return reinterpret_cast<DWORD_PTR>(this); }
+    void* Context() { return this; }
 
     // Waits until Count notifications of Message came; false past a deadline far beyond any expected delay.
     bool WaitFor(uint32_t Message, size_t Count)
@@ -110,7 +109,6 @@ private:
 
 class WaveOutConformance : public testing::TestWithParam<TConformanceTarget> {
 protected:
-    static constexpr uint32_t HeaderSize = sizeof(WAVEHDR);
     // The shortest engine buffer, and the most audio a device may hold beyond the headers it has not handed back.
     static constexpr std::chrono::milliseconds EngineBuffer{50};
 
@@ -128,15 +126,15 @@ protected:
         StopRequeueing = true;
         EXPECT_EQ(Driver->Reset(Handle), MMSYSERR_NOERROR);
         for (TBlock& Block : Blocks)
-            EXPECT_EQ(Driver->UnprepareHeader(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
+            EXPECT_EQ(Driver->UnprepareHeader(Handle, &Block.Header), MMSYSERR_NOERROR);
         EXPECT_EQ(Driver->Close(Handle), MMSYSERR_NOERROR);
     }
 
     MMRESULT OpenDevice(uint32_t DeviceID)
     {
         const auto Format = WaveFormatOf(GetParam().Mode);
-        return Driver->Open(&Handle, DeviceID, &Format.Format, reinterpret_cast<DWORD_PTR>(&TNotificationLog::Callback),
-                            Log.Instance(), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT);
+        return Driver->Open(&Handle, DeviceID, &Format.Format, &TNotificationLog::Callback, Log.Context(),
+                            CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT);
     }
 
     size_t BytesOf(std::chrono::milliseconds Length) const
@@ -149,7 +147,7 @@ protected:
     WAVEHDR& AddBlock(std::chrono::milliseconds Length)
     {
         TBlock& Block = Blocks.emplace_back(BytesOf(Length), static_cast<char>(Blocks.size() * 31 + 1));
-        EXPECT_EQ(Driver->PrepareHeader(Handle, &Block.Header, HeaderSize), MMSYSERR_NOERROR);
+        EXPECT_EQ(Driver->PrepareHeader(Handle, &Block.Header), MMSYSERR_NOERROR);
         return Block.Header;
     }
 
@@ -157,7 +155,7 @@ protected:
     MMRESULT WriteNoted(HWAVEOUT Device, WAVEHDR* Header)
     {
         std::lock_guard Held(WritesLock);
-        const MMRESULT Result = Driver->Write(Device, Header, HeaderSize);
+        const MMRESULT Result = Driver->Write(Device, Header);
         if (Result == MMSYSERR_NOERROR)
             Written.push_back(Header);
         return Result;
@@ -204,15 +202,16 @@ protected:
 TEST_P(WaveOutConformance, QueryAndOpenAnswerForTheDeviceAndOpenAndCloseAreToldOnTheCallingThread)
 {
     const auto Format = WaveFormatOf(GetParam().Mode);
-    EXPECT_EQ(Driver->Open(nullptr, 0, &Format.Format, 0, 0, WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT), MMSYSERR_NOERROR);
-    EXPECT_EQ(Driver->Open(nullptr, Driver->GetNumDevs(), &Format.Format, 0, 0, WAVE_FORMAT_QUERY),
+    EXPECT_EQ(Driver->Open(nullptr, 0, &Format.Format, nullptr, nullptr, WAVE_FORMAT_QUERY | WAVE_FORMAT_DIRECT),
+              MMSYSERR_NOERROR);
+    EXPECT_EQ(Driver->Open(nullptr, Driver->GetNumDevs(), &Format.Format, nullptr, nullptr, WAVE_FORMAT_QUERY),
               MMSYSERR_BADDEVICEID);
     auto Odd = Format;
     Odd.Format.nBlockAlign += 1;
-    EXPECT_EQ(Driver->Open(nullptr, 0, &Odd.Format, 0, 0, WAVE_FORMAT_QUERY), WAVERR_BADFORMAT);
-    EXPECT_EQ(Driver->Open(nullptr, 0, &Format.Format, 0, 0, CALLBACK_FUNCTION), MMSYSERR_INVALPARAM);
+    EXPECT_EQ(Driver->Open(nullptr, 0, &Odd.Format, nullptr, nullptr, WAVE_FORMAT_QUERY), WAVERR_BADFORMAT);
+    EXPECT_EQ(Driver->Open(nullptr, 0, &Format.Format, nullptr, nullptr, CALLBACK_FUNCTION), MMSYSERR_INVALPARAM);
     WAVEOUTCAPSA Caps{};
-    EXPECT_EQ(Driver->GetDevCaps(0, &Caps, sizeof(Caps)), MMSYSERR_NOERROR);
+    EXPECT_EQ(Driver->GetDevCaps(0, &Caps), MMSYSERR_NOERROR);
     TWaveOutDevice Device;
     ASSERT_EQ(Driver->GetDevice(0, Device), MMSYSERR_NOERROR);
     EXPECT_EQ(std::string(Caps.szPname), CapsName(Device.Name));
@@ -295,7 +294,7 @@ TEST_P(WaveOutConformance, CloseIsRefusedWhileHeadersAreQueued)
     WAVEHDR& Long = AddBlock(10s);
     ASSERT_EQ(WriteNoted(Handle, &Long), MMSYSERR_NOERROR);
     EXPECT_EQ(Driver->Close(Handle), WAVERR_STILLPLAYING);
-    EXPECT_EQ(Driver->UnprepareHeader(Handle, &Long, HeaderSize), WAVERR_STILLPLAYING);
+    EXPECT_EQ(Driver->UnprepareHeader(Handle, &Long), WAVERR_STILLPLAYING);
     EXPECT_TRUE(Log.Of(WOM_CLOSE).empty());
     ASSERT_EQ(Driver->Reset(Handle), MMSYSERR_NOERROR);
     EXPECT_EQ(Log.Done(), std::vector<WAVEHDR*>{&Long}) << "the refused close changed nothing";
@@ -326,23 +325,22 @@ TEST_P(WaveOutConformance, RefusesMisuse)
     ASSERT_EQ(OpenDevice(0), MMSYSERR_NOERROR);
     WAVEHDR& Header = AddBlock(EngineBuffer);
     const HWAVEOUT Stranger = reinterpret_cast<HWAVEOUT>(&Header);
-    EXPECT_EQ(Driver->Write(Stranger, &Header, HeaderSize), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(Driver->Write(Stranger, &Header), MMSYSERR_INVALHANDLE);
     EXPECT_EQ(Driver->Reset(Stranger), MMSYSERR_INVALHANDLE);
     EXPECT_EQ(Driver->Close(Stranger), MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(Driver->Write(Handle, &Header, HeaderSize - 1), MMSYSERR_INVALPARAM);
-    EXPECT_EQ(Driver->Write(Handle, nullptr, HeaderSize), MMSYSERR_INVALPARAM);
+    EXPECT_EQ(Driver->Write(Handle, nullptr), MMSYSERR_INVALPARAM);
 
     WAVEHDR& HalfFrame = AddBlock(EngineBuffer);
     HalfFrame.dwBufferLength -= 1;
-    EXPECT_EQ(Driver->Write(Handle, &HalfFrame, HeaderSize), MMSYSERR_INVALPARAM);
+    EXPECT_EQ(Driver->Write(Handle, &HalfFrame), MMSYSERR_INVALPARAM);
     HalfFrame.dwBufferLength += 1;
-    ASSERT_EQ(Driver->UnprepareHeader(Handle, &HalfFrame, HeaderSize), MMSYSERR_NOERROR);
-    EXPECT_EQ(Driver->Write(Handle, &HalfFrame, HeaderSize), MMSYSERR_INVALPARAM) << "not prepared";
-    ASSERT_EQ(Driver->PrepareHeader(Handle, &HalfFrame, HeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver->UnprepareHeader(Handle, &HalfFrame), MMSYSERR_NOERROR);
+    EXPECT_EQ(Driver->Write(Handle, &HalfFrame), MMSYSERR_INVALPARAM) << "not prepared";
+    ASSERT_EQ(Driver->PrepareHeader(Handle, &HalfFrame), MMSYSERR_NOERROR);
 
     WAVEHDR& Long = AddBlock(10s);
     ASSERT_EQ(WriteNoted(Handle, &Long), MMSYSERR_NOERROR);
-    EXPECT_EQ(Driver->Write(Handle, &Long, HeaderSize), WAVERR_STILLPLAYING);
+    EXPECT_EQ(Driver->Write(Handle, &Long), WAVERR_STILLPLAYING);
     ASSERT_EQ(Driver->Reset(Handle), MMSYSERR_NOERROR);
     EXPECT_EQ(Log.Done(), std::vector<WAVEHDR*>{&Long}) << "refused writes queued nothing";
 }
@@ -360,7 +358,7 @@ TEST_P(WaveOutConformance, LostDeviceIsToldOnceAndTheResetHandsBackWhatIsQueued)
     ASSERT_TRUE(Log.WaitFor(WOM_DEVICELOST, 1));
     EXPECT_NE(Log.Of(WOM_DEVICELOST)[0].Thread, std::this_thread::get_id());
     WAVEHDR& Late = AddBlock(EngineBuffer);
-    EXPECT_EQ(Driver->Write(Handle, &Late, HeaderSize), MMSYSERR_ERROR) << "a write after the loss fails";
+    EXPECT_EQ(Driver->Write(Handle, &Late), MMSYSERR_ERROR) << "a write after the loss fails";
 
     ASSERT_EQ(Driver->Reset(Handle), MMSYSERR_NOERROR);
     EXPECT_EQ(Log.Done(), WrittenSoFar());

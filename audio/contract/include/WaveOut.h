@@ -18,7 +18,7 @@
 // - Close while headers are queued fails with WAVERR_STILLPLAYING and changes nothing: reset first. Reset and
 //   Close from inside a notification fail with MMSYSERR_ERROR, since they would wait for that notification.
 // - A lost device (unplugged, its stream ended by its sound server, the server gone) sends WOM_DEVICELOST once,
-//   on a thread of the driver, with Param1 0; what is queued stays queued for the reset to hand back, and every
+//   on a thread of the driver, with no header; what is queued stays queued for the reset to hand back, and every
 //   later Write fails with MMSYSERR_ERROR.
 // - Conversions. WAVE_FORMAT_DIRECT asks that the driver adds no conversion of its own; a query then answers
 //   whether the device takes the format as it is. A device that converts by nature, whatever it is given, to a
@@ -34,6 +34,7 @@
 #include <string_view>
 
 using MMRESULT = uint32_t;
+// The application's own value in a header (WAVEHDR::dwUser), wide enough for a pointer.
 using DWORD_PTR = uintptr_t;
 
 // An open device; only the driver that opened it knows what lies behind it.
@@ -75,8 +76,6 @@ constexpr uint32_t WHDR_DONE = 0x01;
 constexpr uint32_t WHDR_PREPARED = 0x02;
 constexpr uint32_t WHDR_INQUEUE = 0x10;
 
-#pragma pack(push, 1)
-
 struct WAVEFORMATEX {
     uint16_t wFormatTag;
     uint16_t nChannels;
@@ -84,8 +83,11 @@ struct WAVEFORMATEX {
     uint32_t nAvgBytesPerSec;
     uint16_t nBlockAlign;
     uint16_t wBitsPerSample;
-    uint16_t cbSize;  // bytes of extension that follow this header
+    uint16_t cbSize;  // 22 when the extensible descriptor's fields follow (ExtensibleExtensionBytes), else 0
 };
+
+// cbSize of an extensible descriptor: its extension's bytes as a WAV file's format record stores them.
+constexpr uint16_t ExtensibleExtensionBytes = 22;
 
 struct GUID {
     uint32_t Data1;
@@ -96,42 +98,27 @@ struct GUID {
 
 struct WAVEFORMATEXTENSIBLE {
     WAVEFORMATEX Format;
-    union {
+    struct {
         uint16_t wValidBitsPerSample;
-        uint16_t wSamplesPerBlock;
-        uint16_t wReserved;
     } Samples;
     uint32_t dwChannelMask;
     GUID SubFormat;
 };
 
 struct WAVEOUTCAPSA {
-    uint16_t wMid;
-    uint16_t wPid;
-    uint32_t vDriverVersion;
     char szPname[32];    // the device's name cut to fit (CapsName), NUL-terminated
     uint32_t dwFormats;  // standard-format bits 0 to 19
     uint16_t wChannels;
-    uint16_t wReserved1;
     uint32_t dwSupport;
 };
-
-#pragma pack(pop)
-
-static_assert(sizeof(WAVEFORMATEX) == 18);
-static_assert(sizeof(WAVEFORMATEXTENSIBLE) == 40);
-static_assert(sizeof(WAVEOUTCAPSA) == 52);
 
 // The application sets lpData, dwBufferLength and dwUser; the rest belongs to the driver.
 struct WAVEHDR {
     char* lpData;
     uint32_t dwBufferLength;
-    uint32_t dwBytesRecorded;
     DWORD_PTR dwUser;
     uint32_t dwFlags;
-    uint32_t dwLoops;
-    WAVEHDR* lpNext;
-    DWORD_PTR reserved;
+    WAVEHDR* lpNext;  // the driver's link while the header is queued
 };
 
 // Our own device record, beside the capabilities: the whole name, by which a device is stored and found again,
@@ -171,9 +158,9 @@ constexpr int StandardFormatBit(uint32_t Rate, uint32_t Bits, uint32_t Channels)
 constexpr GUID KSDATAFORMAT_SUBTYPE_PCM = {
     0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
-// Notification routine: WOM_DONE with the header as Param1, WOM_DEVICELOST, WOM_OPEN and WOM_CLOSE (see above).
-using TWaveOutProc = void (*)(HWAVEOUT Handle, uint32_t Message, DWORD_PTR Instance, DWORD_PTR Param1,
-                              DWORD_PTR Param2);
+// Notification routine: WOM_DONE with the played header, WOM_DEVICELOST, WOM_OPEN and WOM_CLOSE with none (see
+// above). Context is the value the caller gave waveOutOpen.
+using TWaveOutProc = void (*)(HWAVEOUT Handle, uint32_t Message, void* Context, WAVEHDR* Header);
 
 // One implementation of the contract: a back end (see TWaveOutDriverBase, which every back end builds on), the
 // registry over all of them in the program, a simulated device in tests.
@@ -181,18 +168,18 @@ class TWaveOutDriver {
 public:
     virtual ~TWaveOutDriver() = default;
     virtual uint32_t GetNumDevs() = 0;
-    virtual MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) = 0;
+    virtual MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps) = 0;
     virtual MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) = 0;
     // Lists the devices anew, so that one plugged in since shows and one gone does not; indexes may change. An
     // open device plays on. Called on the thread that opens devices, and never waits on a busy device.
     virtual void Rescan() = 0;
     // Handle is null for the query form; Flags carry WAVE_FORMAT_QUERY then.
-    virtual MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                          DWORD_PTR Instance, uint32_t Flags) = 0;
-    virtual MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) = 0;
-    virtual MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) = 0;
+    virtual MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback,
+                          void* Context, uint32_t Flags) = 0;
+    virtual MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header) = 0;
+    virtual MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header) = 0;
     virtual MMRESULT Reset(HWAVEOUT Handle) = 0;
-    virtual MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) = 0;
+    virtual MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header) = 0;
     virtual MMRESULT Close(HWAVEOUT Handle) = 0;
 };
 
@@ -201,13 +188,13 @@ public:
 void UseWaveOutDriver(TWaveOutDriver* Driver);
 
 uint32_t waveOutGetNumDevs();
-MMRESULT waveOutGetDevCapsA(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize);
+MMRESULT waveOutGetDevCapsA(uint32_t DeviceID, WAVEOUTCAPSA* Caps);
 MMRESULT waveOutGetDevice(uint32_t DeviceID, TWaveOutDevice& Device);
 void waveOutRescan();
-MMRESULT waveOutOpen(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                     DWORD_PTR Instance, uint32_t Flags);
-MMRESULT waveOutPrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize);
-MMRESULT waveOutWrite(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize);
+MMRESULT waveOutOpen(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback,
+                     void* Context, uint32_t Flags);
+MMRESULT waveOutPrepareHeader(HWAVEOUT Handle, WAVEHDR* Header);
+MMRESULT waveOutWrite(HWAVEOUT Handle, WAVEHDR* Header);
 MMRESULT waveOutReset(HWAVEOUT Handle);
-MMRESULT waveOutUnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize);
+MMRESULT waveOutUnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header);
 MMRESULT waveOutClose(HWAVEOUT Handle);

@@ -24,10 +24,10 @@ std::optional<TPcmSpec> PcmSpecOf(const WAVEFORMATEX* Format);
 // Capabilities with the name cut to fit (CapsName), the standard-format bits, channels and support bits.
 WAVEOUTCAPSA MakeCaps(std::string_view WholeName, uint32_t Formats, uint16_t Channels, uint32_t Support = 0);
 
-// Where an open device's notifications go: the caller's routine and its instance value.
+// Where an open device's notifications go: the caller's routine and its context.
 struct TNotifyTarget {
     TWaveOutProc Proc = nullptr;
-    DWORD_PTR Instance = 0;
+    void* Context = nullptr;
 };
 
 // One open device of a back end; its address is the HWAVEOUT handle. The driver base has checked every argument
@@ -49,11 +49,11 @@ public:
     virtual MMRESULT PrepareClose() = 0;
 
 protected:
-    // The one way a stream tells its owner anything; Param1 is the header of WOM_DONE.
-    void Notify(uint32_t Message, DWORD_PTR Param1 = 0) const
+    // The one way a stream tells its owner anything; Header is the played one of WOM_DONE.
+    void Notify(uint32_t Message, WAVEHDR* Header = nullptr) const
     {
         if (Target.Proc)
-            Target.Proc(const_cast<TWaveOutStream*>(this), Message, Target.Instance, Param1, 0);
+            Target.Proc(const_cast<TWaveOutStream*>(this), Message, Target.Context, Header);
     }
 
 private:
@@ -72,15 +72,15 @@ public:
     ~TWaveOutDriverBase() override;
 
     uint32_t GetNumDevs() override;
-    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
+    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps) override;
     MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) override;
     void Rescan() override;
-    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                  DWORD_PTR Instance, uint32_t Flags) override;
-    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
-    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback, void* Context,
+                  uint32_t Flags) override;
+    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header) override;
+    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header) override;
     MMRESULT Reset(HWAVEOUT Handle) override;
-    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header) override;
     MMRESULT Close(HWAVEOUT Handle) override;
 
     // Times an open device ran out of audio and playback started again (an underrun, a suspend recovered from, the

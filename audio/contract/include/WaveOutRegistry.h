@@ -17,16 +17,16 @@ public:
     TWaveOutRegistry& operator=(const TWaveOutRegistry&) = delete;
 
     uint32_t GetNumDevs() override;
-    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps, uint32_t CapsSize) override;
+    MMRESULT GetDevCaps(uint32_t DeviceID, WAVEOUTCAPSA* Caps) override;
     MMRESULT GetDevice(uint32_t DeviceID, TWaveOutDevice& Device) override;
     // Every back end lists anew; the indexes are made anew from their lists.
     void Rescan() override;
-    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, DWORD_PTR Callback,
-                  DWORD_PTR Instance, uint32_t Flags) override;
-    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
-    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback, void* Context,
+                  uint32_t Flags) override;
+    MMRESULT PrepareHeader(HWAVEOUT Handle, WAVEHDR* Header) override;
+    MMRESULT Write(HWAVEOUT Handle, WAVEHDR* Header) override;
     MMRESULT Reset(HWAVEOUT Handle) override;
-    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header, uint32_t HeaderSize) override;
+    MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header) override;
     MMRESULT Close(HWAVEOUT Handle) override;
 
 private:
