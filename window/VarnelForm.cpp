@@ -166,7 +166,7 @@ QString DitherHint()
                                        "own noise.");
 }
 QString UnknownModeText() { return QCoreApplication::translate("TMainForm", "Unknown mode."); }
-QString ConvertedSuffix() { return QCoreApplication::translate("TMainForm", ", converted"); }
+QString ConvertedText() { return QCoreApplication::translate("TMainForm", "the server converts it"); }
 QString ConvertedHint()
 {
     return QCoreApplication::translate("TMainForm",
@@ -673,15 +673,16 @@ void TMainForm::EngineOutputLost()
         ShowModeProblem(DeviceLostText());
 }
 
-// The mode, and under it the frequency heard where the mode cannot carry the one shown (a sweep's as it goes): at
-// or above half its rate a tone plays at its alias. Said in words, so that a screen reader reads it too.
+// The mode; under it whether the sound server converts it, and the frequency heard where the mode cannot carry the
+// one shown (a sweep's as it goes): at or above half its rate a tone plays at its alias. Said in words, so that a
+// screen reader reads it too.
 void TMainForm::ShowMode()
 {
     ModeShown = true;
     const char Separator = LocaleDecimalSeparator();
     QString Text = ModeText(Engine->Mode(), Separator);
     if (ModeConverted)
-        Text += ConvertedSuffix();  // the device takes it only by converting it
+        Text += QLatin1Char('\n') + ConvertedText();  // below it, as the mode alone fills the line up to Setup
     const std::optional<double> Aliased = AliasedFrequency();
     if (const std::optional<double> Alias = Aliased ? AliasFrequency(*Aliased, Engine->Mode().Rate) : std::nullopt)
         Text += QLatin1Char('\n') + QString::fromStdString(HeardAtText(*Alias, Separator));  // below: Setup is beside

@@ -69,24 +69,25 @@ std::vector<TSimWaveOut::TListedDevice> TSimWaveOut::ListDevices()
     std::vector<TListedDevice> Listed;
     for (size_t I = 0; I < FDevices.size(); ++I) {
         const TSimDevice& Device = FDevices[I];
-        Listed.push_back({{Device.Name, Device.Description}, MakeCaps(Device.Name, Device.Formats, 2), I});
+        const uint32_t Support = Device.Converts ? WAVECAPS_CONVERTS : 0;
+        Listed.push_back({{Device.Name, Device.Description}, MakeCaps(Device.Name, Device.Formats, 2, Support), I});
     }
     return Listed;
 }
 
-MMRESULT TSimWaveOut::Query(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t)
+MMRESULT TSimWaveOut::Query(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t Flags)
 {
     std::lock_guard Lock(FLock);
-    return Plays(Device.Key, Spec) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
+    return Takes(Device.Key, Spec, Flags) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
 }
 
-MMRESULT TSimWaveOut::OpenStream(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t,
+MMRESULT TSimWaveOut::OpenStream(const TListedDevice& Device, const TPcmSpec& Spec, uint32_t Flags,
                                  const TNotifyTarget& Target, std::unique_ptr<TWaveOutStream>& Stream)
 {
     std::lock_guard Lock(FLock);
     if (FFailOpen || FOpen)
         return MMSYSERR_ALLOCATED;
-    if (!Plays(Device.Key, Spec))
+    if (!Takes(Device.Key, Spec, Flags))
         return WAVERR_BADFORMAT;
     auto Opened = std::make_unique<TStream>(*this, Target);
     FStream = Opened.get();
@@ -361,6 +362,11 @@ bool TSimWaveOut::Plays(size_t Device, const TPcmSpec& Spec) const
     };
     const auto& Modes = FDevices[Device].Plays;
     return std::any_of(Modes.begin(), Modes.end(), Matches);
+}
+
+bool TSimWaveOut::Takes(size_t Device, const TPcmSpec& Spec, uint32_t Flags) const
+{
+    return Plays(Device, Spec) || (FDevices[Device].Converts && !(Flags & WAVE_FORMAT_DIRECT));
 }
 
 bool TSimWaveOut::MayComplete() const

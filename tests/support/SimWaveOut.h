@@ -29,6 +29,7 @@ struct TSimDevice {
     uint32_t Formats = 0;             // standard-format bits the capabilities report
     std::vector<TPCMFormat> Plays{};  // modes that queries and opens accept
     std::string Description{};
+    bool Converts = false;  // as a sound server's output: takes every mode, converting those it does not play
 };
 
 enum class TSimPace { Free, RealTime, Manual };
@@ -113,6 +114,8 @@ private:
     MMRESULT PrepareClose();
     void Closed();
     bool Plays(size_t Device, const TPcmSpec& Spec) const;
+    // Plays, or converts where the device may and Flags let it.
+    bool Takes(size_t Device, const TPcmSpec& Spec, uint32_t Flags) const;
     bool MayComplete() const;
     std::chrono::steady_clock::time_point HeadPlayedBy() const;
     bool MayRelease() const;

@@ -343,6 +343,23 @@ INSTANTIATE_TEST_SUITE_P(Separators, SetupUnchangedTest,
                                          TUnchangedCase{"Comma", true, "16-bit, 44,1 kHz, stereo"}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Where no chosen mode plays unchanged, a sound server's output takes the first one by converting it: the label says
+// so on a line of its own, since the mode alone fills the line up to "Setup...", and no line runs under the button.
+TEST_F(SetupTest, AConvertedModeIsToldOnALineOfItsOwnBesideSetup)
+{
+    TSimDevice Server{"Sim server", 0, {{16, 48000, 2}}};
+    Server.Converts = true;
+    UseDevices({Server});
+    WriteIni("[Setup]\nmodes=24/44.1\n");
+    Open();
+    const TLabel* Mode = Label("LabelPCMParams");
+    EXPECT_EQ(Mode->Caption(), "24-bit, 44.1 kHz, stereo\nthe server converts it");
+    EXPECT_FALSE(Mode->toolTip().isEmpty());
+    const int Room = Button("ButtonSetup")->x() - Mode->x();
+    for (const QString& Line : Mode->Caption().split(QLatin1Char('\n')))
+        EXPECT_LE(Mode->fontMetrics().horizontalAdvance(Line), Room) << Line.toStdString();
+}
+
 struct TUnreadableCase {
     const char* Name;
     const char* Text;
