@@ -49,7 +49,6 @@ TConformanceTarget OverSim(const char* Name, std::function<std::unique_ptr<TWave
         .Name = Name,
         .MakeDriver = std::move(Make),
         .Mode = Mode,
-        .HeardOnAClock = true,
         .LostDevice = 0,
         .Lose = [](TWaveOutDriver& Driver) { SimOf(Driver).LoseDevice(); },
         .Comer = Comer,
@@ -64,3 +63,5 @@ const TConformanceTarget Targets[] = {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WaveOutConformance, testing::ValuesIn(Targets), ConformanceName);
+// The simulated device plays in real time.
+INSTANTIATE_TEST_SUITE_P(Drivers, WaveOutClockConformance, testing::ValuesIn(Targets), ConformanceName);

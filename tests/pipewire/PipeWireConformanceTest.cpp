@@ -31,7 +31,6 @@ const TConformanceTarget Targets[] = {
     {.Name = "DefaultOutput",
      .MakeDriver = FreshDriver,
      .Mode = {16, 48000, 2},
-     .HeardOnAClock = true,  // the null sink plays on the graph's clock
      .OutputLead = {},
      .LostDevice = 2,
      .Lose = [](TWaveOutDriver&) { Daemon().RemoveSink(Lost.Name); },
@@ -48,3 +47,5 @@ const TConformanceTarget Targets[] = {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(PipeWire, WaveOutConformance, testing::ValuesIn(Targets), ConformanceName);
+// The null sink plays on the graph's clock.
+INSTANTIATE_TEST_SUITE_P(PipeWire, WaveOutClockConformance, testing::ValuesIn(Targets), ConformanceName);

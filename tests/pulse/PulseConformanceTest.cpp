@@ -34,7 +34,6 @@ const TConformanceTarget Targets[] = {
     {.Name = "DefaultOutput",
      .MakeDriver = FreshDriver,
      .Mode = {16, 48000, 2},
-     .HeardOnAClock = true,  // the server's null sink plays on the server's clock
      .OutputLead = PulseBuffer::OutputLead,
      .LostDevice = LostDevice,
      .Lose = [](TWaveOutDriver&) { Daemon().UnloadSink(Lost.Name); },
@@ -51,3 +50,5 @@ const TConformanceTarget Targets[] = {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Pulse, WaveOutConformance, testing::ValuesIn(Targets), ConformanceName);
+// The null sink plays on the server's clock.
+INSTANTIATE_TEST_SUITE_P(Pulse, WaveOutClockConformance, testing::ValuesIn(Targets), ConformanceName);

@@ -1,6 +1,7 @@
 // The wave-out contract (WaveOut.h) as one table of cases, run against every driver. A test binary describes its
 // driver with a TConformanceTarget and instantiates the suite once:
 //   INSTANTIATE_TEST_SUITE_P(Alsa, WaveOutConformance, testing::ValuesIn(Targets), ConformanceName);
+// and, where its device 0 is heard on a clock of its own, WaveOutClockConformance as well.
 // Include this header in one source file of the binary only: it defines the cases.
 #pragma once
 
@@ -27,11 +28,6 @@ struct TConformanceTarget {
     // Makes the driver. Its device 0 plays Mode, taking a header in about its own length of time.
     std::function<std::unique_ptr<TWaveOutDriver>()> MakeDriver;
     TPCMFormat Mode;
-    // Device 0 is heard on a clock of its own (a sound card, a sound server, the simulated device in real-time
-    // pace), so that the audio it holds shows in time. A PCM that plays into nothing or into a file hears nothing:
-    // it underruns whenever the processor is late, and its stream then rightly starts afresh; what it holds is
-    // checked where its buffer is set up instead (the ALSA stream's sizes).
-    bool HeardOnAClock;
     // How far the device's output renders ahead of what the driver holds by a choice of its own: a sound server's
     // output latency. Zero for a device whose driver holds everything not yet heard.
     std::chrono::microseconds OutputLead{0};
@@ -198,6 +194,13 @@ protected:
     std::mutex WritesLock;
     std::vector<WAVEHDR*> Written;
 };
+
+// The cases for a device 0 heard on a clock of its own (a sound card, a sound server, the simulated device in
+// real-time pace), so that the audio it holds shows in time. A PCM that plays into nothing or into a file hears
+// nothing: it underruns whenever the processor is late, and its stream then rightly starts afresh; what it holds is
+// checked where its buffer is set up instead (the ALSA stream's sizes), and its binary leaves this suite out.
+class WaveOutClockConformance : public WaveOutConformance {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WaveOutClockConformance);
 
 TEST_P(WaveOutConformance, QueryAndOpenAnswerForTheDeviceAndOpenAndCloseAreToldOnTheCallingThread)
 {
@@ -370,12 +373,10 @@ TEST_P(WaveOutConformance, LostDeviceIsToldOnceAndTheResetHandsBackWhatIsQueued)
 // A header comes back once its audio is in the device, and the device holds at most one engine buffer of audio
 // beyond the headers not yet handed back (and the output's own lead): the k-th header (from 0) cannot come back
 // before k engine buffers were heard. A loaded machine only makes the headers come back later.
-TEST_P(WaveOutConformance, HoldsAtMostOneEngineBufferOfAudioHandedBack)
+TEST_P(WaveOutClockConformance, HoldsAtMostOneEngineBufferOfAudioHandedBack)
 {
     constexpr size_t Count = 6;
     constexpr auto Rounding = std::chrono::milliseconds(3);  // frames of a period, clock steps
-    if (!GetParam().HeardOnAClock)
-        GTEST_SKIP() << "the device hears nothing, so no clock holds it back";
     ASSERT_EQ(OpenDevice(0), MMSYSERR_NOERROR);
     for (size_t I = 0; I < Count; ++I)
         AddBlock(EngineBuffer);
