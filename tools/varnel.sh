@@ -116,10 +116,11 @@ AddressStage() {
 # The window stays out: Qt's own threads are not built for the thread sanitizer.
 ThreadStage() {
     BuildTargets build-tsan \
-        "varnel_audio_tests varnel_engine_tests varnel_alsa_tests varnel_pulse_tests varnel_pipewire_tests" \
+        "varnel_audio_tests varnel_engine_tests varnel_cli_tests varnel_alsa_tests varnel_pulse_tests varnel_pipewire_tests" \
         -DVARNEL_SANITIZE=thread -DVARNEL_WINDOW=OFF -DVARNEL_BENCH=OFF
     RunTests build-tsan/tests/audio
     RunTests build-tsan/tests/engine
+    RunTests build-tsan/tests/cli
     RunTests build-tsan/tests/alsa
     RunTests build-tsan/tests/pulse
     RunTests build-tsan/tests/pipewire
@@ -138,7 +139,7 @@ TestAll() {
     RunStage "build and tests" PlainStage
     SanitizerEnvironment
     RunStage "address and undefined-behaviour sanitizers: build and tests" AddressStage
-    RunStage "thread sanitizer: audio seam, engine, ALSA, sound-server and PipeWire tests" ThreadStage
+    RunStage "thread sanitizer: audio seam, engine, rendering, ALSA, sound-server and PipeWire tests" ThreadStage
     RunStage "fuzz: build, then each program for $FuzzSeconds s" FuzzStage
     echo
     echo "All stages passed in $((SECONDS - started)) s."
