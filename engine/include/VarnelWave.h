@@ -107,6 +107,7 @@ public:
 
 private:
     struct TDeviceLink {
+        explicit TDeviceLink(TVarnel* Engine) : Engine(Engine) {}
         std::atomic<TVarnel*> Engine;          // null once the engine has gone and left its device open
         std::atomic<int> CallbacksRunning{0};  // notifications inside the engine; a stop waits for zero
     };
