@@ -16,11 +16,12 @@ cd "$(dirname "$0")/.."
 # pulseaudio-utils: pactl, pacmd and parec, with which those tests change the server and record a sink's monitor;
 # libpipewire-0.3-dev: the PipeWire back end; pipewire, wireplumber, pipewire-pulse and dbus-daemon: the private
 # graph, session manager, pulse server and session bus its tests start and stop themselves; pipewire-bin: pw-cli,
-# pw-metadata, pw-link and pw-record, with which those tests change the graph and record a sink's monitor.
+# pw-metadata, pw-link and pw-record, with which those tests change the graph and record a sink's monitor;
+# ccache: a machine that built the tree before (any clone, any folder) compiles only what changed.
 Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev sox alsa-utils
           clang-format lintian man-db libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils
-          libpipewire-0.3-dev pipewire pipewire-bin wireplumber pipewire-pulse dbus-daemon)
+          libpipewire-0.3-dev pipewire pipewire-bin wireplumber pipewire-pulse dbus-daemon ccache)
 
 InstallMissing() {
     local missing=()
@@ -34,15 +35,29 @@ InstallMissing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# The compiler cache keys on paths relative to the clone and not on the build folder, so that another clone of the
+# same tree hits what this one compiled.
+UseCompilerCache() {
+    command -v ccache > /dev/null || return 0
+    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+    CompilerCache=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+}
+CompilerCache=()
+
+Configure() {  # Configure DIR [cmake options...]
+    local dir=$1; shift
+    cmake -S . -B "$dir" "${CompilerCache[@]}" "$@" > /dev/null
+}
+
 Build() {  # Build DIR [cmake options...]
     local dir=$1; shift
-    cmake -S . -B "$dir" "$@" > /dev/null
+    Configure "$dir" "$@"
     cmake --build "$dir" -j "$(nproc)"
 }
 
 BuildTargets() {  # BuildTargets DIR "TARGET..." [cmake options...]
     local dir=$1 targets=$2; shift 2
-    cmake -S . -B "$dir" "$@" > /dev/null
+    Configure "$dir" "$@"
     # shellcheck disable=SC2086  # the targets are separate words
     cmake --build "$dir" -j "$(nproc)" --target $targets
 }
@@ -149,11 +164,13 @@ case "${1:-}" in
 run)
     # The program alone: the tests and benchmarks are built by "test".
     InstallMissing
+    UseCompilerCache
     BuildTargets build Varnel
     exec ./build/varnel
     ;;
 test)
     InstallMissing
+    UseCompilerCache
     TestAll
     ;;
 *)
