@@ -40,6 +40,8 @@ InstallMissing() {
 UseCompilerCache() {
     command -v ccache > /dev/null || return 0
     export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+    # Precompiled headers are cached too, as long as their time and date macros and defines are not relied on.
+    export CCACHE_SLOPPINESS=pch_defines,time_macros
     CompilerCache=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 }
 CompilerCache=()
@@ -73,13 +75,22 @@ SanitizerEnvironment() {
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 }
 
+# Seconds of processor time that this script's finished children took, user and system together: with the wall
+# time, it tells whether a stage waited for the cores or for something else.
+ChildrenCpuSeconds() {
+    local stat
+    read -ra stat < /proc/$$/stat
+    echo $(((stat[15] + stat[16]) / $(getconf CLK_TCK)))
+}
+
 RunStage() {  # RunStage NAME COMMAND...: prints the stage's name and how long it took
-    local name=$1 started=$SECONDS
+    local name=$1 started=$SECONDS cpu
+    cpu=$(ChildrenCpuSeconds)
     shift
     echo
     echo "=== stage: $name"
     "$@"
-    echo "=== stage: $name: passed in $((SECONDS - started)) s"
+    echo "=== stage: $name: passed in $((SECONDS - started)) s ($(($(ChildrenCpuSeconds) - cpu)) s of processor time)"
 }
 
 # Runs one fuzz program for FuzzSeconds from a copy of its seed corpus; a crash, hang, leak or sanitizer

@@ -21,7 +21,7 @@ protected:
     TChildOptions Options() const
     {
         TChildOptions Options{Daemon.ClientEnvironment()};
-        Options.Environment.push_back("VARNEL_AUDIO=pulse");
+        Options.Environment.emplace_back("VARNEL_AUDIO=pulse");
         return Options;
     }
 
