@@ -77,7 +77,7 @@ public:
     // Empty when recording Which (0 or 1) holds the engine's rendering from the stream's start; else what differed.
     std::string Difference(int Which) const;
 
-    // Both recordings hold the same audio from the stream's start, as far as the shorter goes.
+    // Both recordings hold the same audio from their first sound, as far as the shorter goes.
     bool RecordersAgree() const;
 
 private:
@@ -156,11 +156,16 @@ inline std::string TCaptureRun::Difference(int Which) const
     return std::regex_match(Shape, std::regex("T+G+")) ? "" : "after the change, buffer by buffer: " + Shape;
 }
 
+// Each recording from its first sound (the recorders started at different moments, both in the silence before the
+// stream), compared as far as the shorter goes: silence in both agrees too.
 inline bool TCaptureRun::RecordersAgree() const
 {
-    const std::vector<char> A = Played(0), B = Played(1);
-    const size_t Common = std::min(A.size(), B.size());
-    return Common > 0 && std::equal(A.begin(), A.begin() + static_cast<ptrdiff_t>(Common), B.begin());
+    const auto FromFirstSound = [](const std::vector<char>& Recording) {
+        return std::find_if(Recording.begin(), Recording.end(), [](char Byte) { return Byte != 0; });
+    };
+    const auto A = FromFirstSound(Recorded[0]), B = FromFirstSound(Recorded[1]);
+    const ptrdiff_t Common = std::min(Recorded[0].end() - A, Recorded[1].end() - B);
+    return std::equal(A, A + Common, B);
 }
 
 // A run is exact when either recording holds the engine's rendering: no recorder makes up the right bytes. A run
