@@ -242,8 +242,8 @@ std::vector<TNoiseCopy> CopiesRunHere()
 
 std::string CopyName(TNoiseCopy Copy) { return Copy == TNoiseCopy::Avx512 ? "Avx512" : "Plain"; }
 
-// The values' bits, hashed (FNV-1a), for a few cuts of both colours. Processors with AVX-512 run copies of the pink
-// loops and the sanitizer builds the plain ones; both must give these, recorded from a render.
+// The values' bits, hashed (FNV-1a), for a few cuts of both colours through one copy of the pink loop; every copy
+// must give these, recorded from a render.
 uint64_t ValuesDigest(TNoiseCopy Copy, const TNoise& Noise, int32_t Rate)
 {
     uint64_t Digest = 0xCBF29CE484222325u;
