@@ -65,8 +65,8 @@ protected:
 // audio, the sink played it.
 class TCaptureRun {
 public:
-    TCaptureRun(SinkCapture& Test, TVarnel& Engine, TRelayDriver& Counted, TCaptureBench& Bench)
-        : Engine(Engine), Counted(Counted), Bench(Bench), Test(Test)
+    TCaptureRun(const TNullSink& Sink, TVarnel& Engine, TRelayDriver& Counted, TCaptureBench& Bench)
+        : Sink(Sink), Engine(Engine), Counted(Counted), Bench(Bench)
     {
     }
 
@@ -87,11 +87,11 @@ private:
     }
     std::vector<char> Played(int Which) const;
 
+    const TNullSink& Sink;  // the one recorded, in the format it is recorded in
     TVarnel& Engine;
     TRelayDriver& Counted;
     TCaptureBench& Bench;
     TRingSize Ring{};  // of the format the device opened
-    SinkCapture& Test;
     std::vector<char> Recorded[2];
     size_t Before = 0;
     TRingAudio::TStream Old;
@@ -99,7 +99,6 @@ private:
 
 inline bool TCaptureRun::Play(const std::filesystem::path& First, const std::filesystem::path& Second)
 {
-    const TNullSink& Sink = Test.GetParam().Recorded;
     TMonitorRecording RecordingA(Bench.PulseAddress, Sink, First, Bench.RecorderLatencyMsec);
     TMonitorRecording RecordingB(Bench.PulseAddress, Sink, Second, Bench.RecorderLatencyMsec);
     EXPECT_TRUE(RecordingA.Started());
@@ -174,7 +173,7 @@ inline bool TCaptureRun::RecordersAgree() const
 TEST_P(SinkCapture, SinkReceivesTheEnginesRenderingAcrossAChangeAndTheStop)
 {
     constexpr int Attempts = 4;
-    TCaptureRun Run(*this, Engine, Counted, Bench);
+    TCaptureRun Run(GetParam().Recorded, Engine, Counted, Bench);
     std::vector<std::string> Unheard;
     for (int Attempt = 0; Attempt < Attempts && !HasFatalFailure(); ++Attempt) {
         const std::string Name = "monitor" + std::to_string(Attempt);
