@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "CounterRandom.h"
+#include "NoiseCopies.h"
 
 namespace {
 
@@ -87,15 +89,14 @@ void WhiteValues(const TNoise& Noise, int Channel, uint64_t First, uint32_t Fram
         Out[I] = WhiteScale * UniformOf(StreamValue(Key, First + I));
 }
 
-// The hot loops get a copy for processors with AVX-512 besides the plain one, chosen as the program loads (GCC's
-// ifunc); the copies do the same integer and double arithmetic (no fused multiply-add: -ffp-contract=off), so the
-// samples are the same on every processor. Not under the sanitizers, whose run-time is not ready when the choice is
-// made.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)                   \
-    && !defined(__SANITIZE_ADDRESS__)
-#define WIDE_COPIES __attribute__((target_clones("arch=x86-64-v4", "default")))
+// The hot loop gets a copy for processors with AVX-512 besides the plain one; the program picks one as it loads
+// (NoiseCopyChosen) from a table that tests can reach, to compare the copies on one machine. The copies do the same
+// integer and double arithmetic (no fused multiply-add: -ffp-contract=off), so the samples are the same on every
+// processor. GCC on x86-64 only, whose arch levels both the attribute and the processor check know.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define NOISE_WIDE_COPY 1
 #else
-#define WIDE_COPIES
+#define NOISE_WIDE_COPY 0
 #endif
 
 constexpr uint32_t PinkChunkFrames = 2048;                    // frames built at a time, their levels kept in the cache
@@ -127,8 +128,7 @@ void Uniforms(uint64_t Key, double Gain, uint64_t First, uint32_t Count, double*
 }
 
 // Words Index First to First + Count - 1 of stream Key. With AVX-512 the 64-bit multiplies go eight at a time.
-WIDE_COPIES
-void StreamWords(uint64_t Key, uint64_t First, uint32_t Count, uint64_t* Out)
+[[gnu::always_inline]] inline void StreamWords(uint64_t Key, uint64_t First, uint32_t Count, uint64_t* Out)
 {
     for (uint32_t I = 0; I < Count; ++I)
         Out[I] = StreamValue(Key, First + I);
@@ -136,10 +136,10 @@ void StreamWords(uint64_t Key, uint64_t First, uint32_t Count, uint64_t* Out)
 
 // A level's values at its points First to First + Count - 1 (at most PinkChunkFrames): Gain × its own uniform values
 // (Uniforms' order) plus the level above, given at its steps UpperFirst on (Upper), whose steps are twice as long: at
-// an even point a step of the level above, at an odd one the midpoint of two.
-WIDE_COPIES
-void LevelValues(uint64_t Key, double Gain, const double* Upper, uint64_t UpperFirst, uint64_t First, uint32_t Count,
-                 double* Out)
+// an even point a step of the level above, at an odd one the midpoint of two. Inlined into each copy, so that each
+// vectorizes for its own instruction set.
+[[gnu::always_inline]] inline void LevelValuesBody(uint64_t Key, double Gain, const double* Upper, uint64_t UpperFirst,
+                                                   uint64_t First, uint32_t Count, double* Out)
 {
     if (Count == 0)
         return;
@@ -167,7 +167,36 @@ void LevelValues(uint64_t Key, double Gain, const double* Upper, uint64_t UpperF
         Out[I] = Gain * UniformOfHalf(static_cast<uint32_t>(Word[Pairs])) + Above[Pairs];
 }
 
+using TLevelValues = void (*)(uint64_t Key, double Gain, const double* Upper, uint64_t UpperFirst, uint64_t First,
+                              uint32_t Count, double* Out);
+
+void LevelValuesPlain(uint64_t Key, double Gain, const double* Upper, uint64_t UpperFirst, uint64_t First,
+                      uint32_t Count, double* Out)
+{
+    LevelValuesBody(Key, Gain, Upper, UpperFirst, First, Count, Out);
+}
+
+#if NOISE_WIDE_COPY
+[[gnu::target("arch=x86-64-v4")]] void LevelValuesAvx512(uint64_t Key, double Gain, const double* Upper,
+                                                         uint64_t UpperFirst, uint64_t First, uint32_t Count,
+                                                         double* Out)
+{
+    LevelValuesBody(Key, Gain, Upper, UpperFirst, First, Count, Out);
+}
+#endif
+
+TLevelValues LevelValuesOf(TNoiseCopy Copy)
+{
+#if NOISE_WIDE_COPY
+    if (Copy == TNoiseCopy::Avx512)
+        return LevelValuesAvx512;
+#endif
+    (void)Copy;
+    return LevelValuesPlain;
+}
+
 struct TPinkLayers {
+    TLevelValues LevelValues;
     int Count;
     std::array<uint64_t, MaxPinkLayers> Keys;
     std::array<double, MaxPinkLayers> Gains;  // with the norm
@@ -189,15 +218,17 @@ void PinkChunk(const TPinkLayers& Layers, uint64_t First, uint32_t Frames, doubl
     const int Top = Layers.Count - 1;
     Uniforms(Layers.Keys[Top], Layers.Gains[Top], From[Top], Steps[Top], Upper);
     for (int Layer = Top - 1; Layer >= 1; --Layer) {
-        LevelValues(Layers.Keys[Layer], Layers.Gains[Layer], Upper, From[Layer + 1], From[Layer], Steps[Layer], Level);
+        Layers.LevelValues(Layers.Keys[Layer], Layers.Gains[Layer], Upper, From[Layer + 1], From[Layer], Steps[Layer],
+                           Level);
         std::swap(Upper, Level);
     }
-    LevelValues(Layers.Keys[0], Layers.Gains[0], Upper, From[1], First, Frames, Out);
+    Layers.LevelValues(Layers.Keys[0], Layers.Gains[0], Upper, From[1], First, Frames, Out);
 }
 
-void PinkValues(const TNoise& Noise, int32_t Rate, int Channel, uint64_t First, uint32_t Frames, double* Out)
+void PinkValues(TNoiseCopy Copy, const TNoise& Noise, int32_t Rate, int Channel, uint64_t First, uint32_t Frames,
+                double* Out)
 {
-    TPinkLayers Layers{PinkLayers(Rate), {}, {}};
+    TPinkLayers Layers{LevelValuesOf(Copy), PinkLayers(Rate), {}, {}};
     const double Norm = PinkScaleOf(Layers.Count).Norm;
     for (int Layer = 0; Layer < Layers.Count; ++Layer) {
         Layers.Keys[Layer] = LayerKey(Noise, Channel, Layer);
@@ -225,10 +256,40 @@ double NoisePeak(TNoiseColour Colour, int32_t Rate)
     return Colour == TNoiseColour::White ? WhiteScale : PinkScaleOf(PinkLayers(Rate)).Peak;
 }
 
-void NoiseValues(const TNoise& Noise, int32_t Rate, int Channel, uint64_t First, uint32_t Frames, double* Out)
+std::vector<TNoiseCopy> NoiseCopiesBuilt()
+{
+    if (NOISE_WIDE_COPY)
+        return {TNoiseCopy::Plain, TNoiseCopy::Avx512};
+    return {TNoiseCopy::Plain};
+}
+
+bool NoiseCopyRunsHere(TNoiseCopy Copy)
+{
+#if NOISE_WIDE_COPY
+    if (Copy == TNoiseCopy::Avx512) {
+        __builtin_cpu_init();  // the check may run before the run-time's own start-up has filled its table
+        return __builtin_cpu_supports("x86-64-v4");
+    }
+#endif
+    return Copy == TNoiseCopy::Plain;
+}
+
+TNoiseCopy NoiseCopyChosen()
+{
+    static const TNoiseCopy Chosen = NoiseCopyRunsHere(TNoiseCopy::Avx512) ? TNoiseCopy::Avx512 : TNoiseCopy::Plain;
+    return Chosen;
+}
+
+void NoiseValuesOfCopy(TNoiseCopy Copy, const TNoise& Noise, int32_t Rate, int Channel, uint64_t First, uint32_t Frames,
+                       double* Out)
 {
     if (Noise.Colour == TNoiseColour::White)
         WhiteValues(Noise, Channel, First, Frames, Out);
     else
-        PinkValues(Noise, Rate, Channel, First, Frames, Out);
+        PinkValues(Copy, Noise, Rate, Channel, First, Frames, Out);
+}
+
+void NoiseValues(const TNoise& Noise, int32_t Rate, int Channel, uint64_t First, uint32_t Frames, double* Out)
+{
+    NoiseValuesOfCopy(NoiseCopyChosen(), Noise, Rate, Channel, First, Frames, Out);
 }

@@ -8,23 +8,25 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "CaptureFiles.h"
-#include "Fft.h"
 #include "ProgramFixture.h"
 #include "SignalRender.h"
+#include "SweepMeasure.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double FlatnessDb = 1.5;     // the whole spread of the product of the two spectra, 2·f1 to f2/2
-constexpr double PlacementFrames = 1;  // a harmonic's impulse from where the law puts it
-constexpr double HarmonicA = 0.2;      // y = x + a·x² + b·x³
+constexpr double FlatnessDb = 0.53;          // each bin of the product of the two spectra, 2·f1 to f2/2, within ±
+constexpr double PlacementFrames = 0.02;     // an impulse from where the law puts it
+constexpr double HarmonicToleranceDb = 0.1;  // a harmonic's level from the polynomial's
+constexpr double HarmonicA = 0.2;            // y = x + a·x² + b·x³
 constexpr double HarmonicB = 0.1;
+constexpr size_t ImpulseReach = 4096;  // frames each side of an impulse cut out to measure it
+constexpr double MeasureLow = 200;     // Hz, the band an impulse is measured over
+constexpr double MeasureHigh = 5000;
 
 struct TSweepLine {
     const char* Name;
@@ -209,20 +211,10 @@ std::vector<double> ReadChannel(const std::filesystem::path& Path, int Channel, 
     return One;
 }
 
-// The peak of Envelope near Expected (±Reach frames), placed between frames by a parabola through its top.
-double PeakNear(const std::vector<double>& Envelope, double Expected, size_t Reach)
-{
-    const auto Centre = static_cast<size_t>(std::llround(Expected));
-    size_t Top = Centre - Reach;
-    for (size_t I = Centre - Reach; I <= Centre + Reach; ++I)
-        if (Envelope[I] > Envelope[Top])
-            Top = I;
-    const double Left = Envelope[Top - 1], Middle = Envelope[Top], Right = Envelope[Top + 1];
-    return static_cast<double>(Top) + 0.5 * (Left - Right) / (Left - 2 * Middle + Right);
-}
-
 // The log sweep through y = x + a·x² + b·x³, deconvolved with the --inverse file: the linear impulse at the pass's
-// last frame, the 2nd and 3rd harmonics' L·ln 2 and L·ln 3 before it; and the two spectra multiply to a flat line.
+// last frame, the 2nd and 3rd harmonics' L·ln 2 and L·ln 3 before it, each at its place to a fraction of a frame and
+// at its level (A + 3b·A³/4, a·A²/2 and b·A³/4 for a sweep of peak A); and the two spectra multiply to a flat line
+// at the sweep's level.
 TEST_F(ProgramTest, LogSweepAndItsInverseMeasureHarmonics)
 {
     const double F1 = 20, F2 = 20000;
@@ -242,32 +234,22 @@ TEST_F(ProgramTest, LogSweepAndItsInverseMeasureHarmonics)
     std::vector<double> Y(X.size());
     std::transform(X.begin(), X.end(), Y.begin(),
                    [](double V) { return V + HarmonicA * V * V + HarmonicB * V * V * V; });
-    const size_t Size = FftSize(X.size() + Filter.size());
-    const TSpectrum Inv = SpectrumOf(Filter, Size);
-    TSpectrum Measured = SpectrumOf(Y, Size);
-    for (size_t K = 0; K < Size; ++K)
-        Measured[K] *= Inv[K];
-    const std::vector<double> Impulses = Envelope(Measured);
+    const TDeconvolution Measured(Y, Filter, Rate);
+    const std::vector<double> Impulses = Measured.Impulses();
+    const double A = std::exp2(-1.0 / 6);  // the sweep's peak
+    const double Levels[] = {A + 0.75 * HarmonicB * A * A * A, HarmonicA * A * A / 2, HarmonicB * A * A * A / 4};
     const double Linear = static_cast<double>(Pass - 1);
     const double L = static_cast<double>(SyncLogRate(Law)) * Rate;  // frames
-    EXPECT_NEAR(PeakNear(Impulses, Linear, 50), Linear, PlacementFrames);
-    EXPECT_NEAR(PeakNear(Impulses, Linear - L * std::log(2.0), 50), Linear - L * std::log(2.0), PlacementFrames);
-    EXPECT_NEAR(PeakNear(Impulses, Linear - L * std::log(3.0), 50), Linear - L * std::log(3.0), PlacementFrames);
-
-    const TSpectrum Plain = SpectrumOf(X, Size);
-    const double Level = std::exp2(-1.0 / 6);  // the sweep's peak
-    double Lowest = 1e9, Highest = -1e9, LowestAt = 0, HighestAt = 0;
-    for (size_t K = static_cast<size_t>(std::ceil(2 * F1 * Size / Rate)); K <= F2 / 2 * Size / Rate; ++K) {
-        const double Db = 20 * std::log10(std::abs(Plain[K] * Inv[K]) / Level);
-        const double Hz = double(K) * Rate / double(Size);
-        if (Db < Lowest)
-            std::tie(Lowest, LowestAt) = std::pair(Db, Hz);
-        if (Db > Highest)
-            std::tie(Highest, HighestAt) = std::pair(Db, Hz);
+    for (int K = 1; K <= 3; ++K) {
+        const double Place = Linear - L * std::log(K);
+        const TImpulseBand Impulse = MeasureImpulse(Impulses, Place, ImpulseReach, Rate, MeasureLow, MeasureHigh);
+        EXPECT_NEAR(Impulse.Place, Place, PlacementFrames) << "harmonic " << K;
+        EXPECT_NEAR(20 * std::log10(Impulse.Level / Levels[K - 1]), 0, HarmonicToleranceDb) << "harmonic " << K;
     }
-    EXPECT_LE(Highest - Lowest, FlatnessDb)
-        << Lowest << " dB at " << LowestAt << " Hz to " << Highest << " dB at " << HighestAt << " Hz";
-    EXPECT_NEAR((Highest + Lowest) / 2, 0, FlatnessDb / 2);
+
+    const TSpread Spread = ProductSpread(SpectrumOf(X, Measured.Size), Measured, A, 2 * F1, F2 / 2);
+    EXPECT_GE(Spread.Lowest, -FlatnessDb) << "at " << Spread.LowestAt << " Hz";
+    EXPECT_LE(Spread.Highest, FlatnessDb) << "at " << Spread.HighestAt << " Hz";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // TPDF dither: a -90 dB tone in 16 bits, as the ring renders it, loses its quantization harmonics to a flat floor, the
-// error is 0.5 LSB RMS, and without dither (or at 32 bits) the samples are those of plain rounding.
+// error is 0.5 LSB RMS, white and independent between the channels, and without dither (or at 32 bits) the samples
+// are those of plain rounding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 #include "SignalRender.h"
@@ -15,10 +17,14 @@ namespace {
 
 constexpr int32_t Rate = 48000;
 constexpr double ToneHz = 1000;
-constexpr double ToneLevel = -90;          // dB: about one LSB of peak in 16 bits
-constexpr uint64_t Frames = 10 * 48000;    // 0.1 Hz bins; the harmonics fall on bins
-constexpr double HarmonicAboveFloor = 10;  // dB, a harmonic stands out of the floor by at least this
-constexpr double ErrorRmsTolerance = 0.1;  // of 0.5 LSB
+constexpr double ToneLevel = -90;           // dB: about one LSB of peak in 16 bits
+constexpr uint64_t Frames = 10 * 48000;     // 0.1 Hz bins; the harmonics fall on bins
+constexpr double HarmonicAboveFloor = 10;   // dB, a harmonic stands out of the floor by at least this
+constexpr double ErrorRmsTolerance = 0.1;   // of 0.5 LSB
+constexpr double CorrelationLimit = 0.01;   // of the two channels' errors, about seven standard deviations
+constexpr size_t WhitenessSegment = 4096;   // frames, 11.7 Hz bins
+constexpr int WhitenessBands = 12;          // 2 kHz wide at 48 kHz
+constexpr double WhitenessTolerance = 0.1;  // dB, about five times a band's random spread here
 
 void Sine(int, uint64_t First, uint32_t Count, double* Out)
 {
@@ -90,6 +96,68 @@ TEST(Dither, ErrorRmsIsHalfAnLsb)
     for (size_t I = 0; I < Frames; ++I)
         Sum += std::pow(Samples[I] - Amp * Exact[I], 2);
     EXPECT_NEAR(std::sqrt(Sum / Frames), 0.5, 0.5 * ErrorRmsTolerance);
+}
+
+// The error of each channel of a stereo tone at -90 dB in 16 bits, dithered: the sample less the exact value, in LSB.
+struct TChannelErrors {
+    std::vector<double> Left;
+    std::vector<double> Right;
+};
+
+TChannelErrors StereoErrors()
+{
+    const std::vector<int32_t> Samples =
+        RenderSteady(Sine, true, {{16, Rate, 2}, ToneLevel, 0, Frames, 2400, {true, 0xD1CE}});
+    std::vector<double> Exact(Frames);
+    Sine(0, 0, static_cast<uint32_t>(Frames), Exact.data());
+    const double Amp = Amplitude(16, ToneLevel);
+    TChannelErrors Errors;
+    for (size_t I = 0; I < Frames; ++I) {
+        Errors.Left.push_back(Samples[2 * I] - Amp * Exact[I]);
+        Errors.Right.push_back(Samples[2 * I + 1] - Amp * Exact[I]);
+    }
+    return Errors;
+}
+
+double Correlation(const std::vector<double>& A, const std::vector<double>& B)
+{
+    double Cross = 0, SquaresA = 0, SquaresB = 0;
+    for (size_t I = 0; I < A.size(); ++I) {
+        Cross += A[I] * B[I];
+        SquaresA += A[I] * A[I];
+        SquaresB += B[I] * B[I];
+    }
+    return Cross / std::sqrt(SquaresA * SquaresB);
+}
+
+// Each channel draws its own dither: the two channels' errors are uncorrelated, as they are for two converters,
+// so that dither adds as noise when the channels are summed rather than as a 6 dB louder copy. Over 480000 frames
+// a correlation coefficient has a standard deviation of 0.0014.
+TEST(Dither, ChannelsCarryIndependentDither)
+{
+    const TChannelErrors Errors = StereoErrors();
+    EXPECT_LT(std::abs(Correlation(Errors.Left, Errors.Right)), CorrelationLimit);
+}
+
+// TPDF dither leaves a white error: the power of each of the twelve equal bands from 0 to the Nyquist frequency
+// within a small spread of their mean. A dither shaped towards high frequencies, of the same distribution and RMS
+// (the difference of consecutive uniform values is one), would tilt the bands by tens of decibels.
+TEST(Dither, ErrorSpectrumIsWhite)
+{
+    const TChannelErrors Errors = StereoErrors();
+    for (const std::vector<double>* Channel : {&Errors.Left, &Errors.Right}) {
+        const std::vector<double> Power = AveragedPower(*Channel, WhitenessSegment);
+        const double BinHz = static_cast<double>(Rate) / WhitenessSegment;
+        const double BandHz = Rate / 2.0 / WhitenessBands;
+        std::vector<double> Bands;
+        for (int Band = 0; Band < WhitenessBands; ++Band)
+            Bands.push_back(BandPower(Power, BinHz, Band * BandHz, (Band + 1) * BandHz));
+        const double Mean = std::accumulate(Bands.begin(), Bands.end(), 0.0) / WhitenessBands;
+        for (int Band = 0; Band < WhitenessBands; ++Band)
+            EXPECT_NEAR(10 * std::log10(Bands[static_cast<size_t>(Band)] / Mean), 0, WhitenessTolerance)
+                << "band " << Band * BandHz << " to " << (Band + 1) * BandHz << " Hz, channel "
+                << (Channel == &Errors.Left ? "left" : "right");
+    }
 }
 
 // At full scale the dither would step past the highest code; the sample stays at it instead of wrapping around.

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Noise.h"
+#include "NoiseCopies.h"
 #include "SignalSamples.h"
 #include "Spectrum.h"
 
@@ -229,15 +231,26 @@ INSTANTIATE_TEST_SUITE_P(Colours, NoiseRepeat, testing::Values(TNoiseColour::Whi
                              return std::string(Info.param == TNoiseColour::White ? "White" : "Pink");
                          });
 
-// The values' bits, hashed (FNV-1a), for a few cuts of both colours. Processors with AVX-512 run copies of the pink
-// loops and the sanitizer builds the plain ones; both must give these, recorded from a render.
-uint64_t ValuesDigest(const TNoise& Noise, int32_t Rate)
+// The copies of the pink loop that this processor runs, named; where it lacks AVX-512 only "Plain" runs here, and
+// the cases' names show which copies were compared.
+std::vector<TNoiseCopy> CopiesRunHere()
+{
+    std::vector<TNoiseCopy> Copies = NoiseCopiesBuilt();
+    std::erase_if(Copies, [](TNoiseCopy Copy) { return !NoiseCopyRunsHere(Copy); });
+    return Copies;
+}
+
+std::string CopyName(TNoiseCopy Copy) { return Copy == TNoiseCopy::Avx512 ? "Avx512" : "Plain"; }
+
+// The values' bits, hashed (FNV-1a), for a few cuts of both colours through one copy of the pink loop; every copy
+// must give these, recorded from a render.
+uint64_t ValuesDigest(TNoiseCopy Copy, const TNoise& Noise, int32_t Rate)
 {
     uint64_t Digest = 0xCBF29CE484222325u;
     std::vector<double> Values(100003);
     for (uint64_t First : {uint64_t{0}, (uint64_t{1} << 33) + 1})
         for (int Channel : {0, 1}) {
-            NoiseValues(Noise, Rate, Channel, First, static_cast<uint32_t>(Values.size()), Values.data());
+            NoiseValuesOfCopy(Copy, Noise, Rate, Channel, First, static_cast<uint32_t>(Values.size()), Values.data());
             for (double Value : Values) {
                 uint64_t Bits;
                 std::memcpy(&Bits, &Value, sizeof Bits);
@@ -254,18 +267,52 @@ struct TDigestCase {
     uint64_t Digest;
 };
 
-class NoiseDigest : public testing::TestWithParam<TDigestCase> {};
+const TDigestCase DigestCases[] = {
+    {"PinkAt96kHz", {TNoiseColour::Pink, 42, true}, 96000, 11602170476801888730u},
+    {"PinkAt44kHz", {TNoiseColour::Pink, 43, false}, 44100, 18033575495879673285u},
+    {"White", {TNoiseColour::White, 44, true}, 48000, 1146163169469251187u},
+};
+
+// Each copy this processor runs, called directly rather than through the choice made at load, gives the recorded
+// values: so the copy another processor would pick is checked here too.
+class NoiseDigest : public testing::TestWithParam<std::tuple<TDigestCase, TNoiseCopy>> {};
 
 TEST_P(NoiseDigest, SameValuesOnEveryProcessor)
 {
-    EXPECT_EQ(ValuesDigest(GetParam().Noise, GetParam().Rate), GetParam().Digest);
+    const auto& [Case, Copy] = GetParam();
+    EXPECT_EQ(ValuesDigest(Copy, Case.Noise, Case.Rate), Case.Digest);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NoiseDigest,
-    testing::Values(TDigestCase{"PinkAt96kHz", {TNoiseColour::Pink, 42, true}, 96000, 11602170476801888730u},
-                    TDigestCase{"PinkAt44kHz", {TNoiseColour::Pink, 43, false}, 44100, 18033575495879673285u},
-                    TDigestCase{"White", {TNoiseColour::White, 44, true}, 48000, 1146163169469251187u}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(CopiesThisProcessorRuns, NoiseDigest,
+                         testing::Combine(testing::ValuesIn(DigestCases), testing::ValuesIn(CopiesRunHere())),
+                         [](const auto& Info) {
+                             return std::string(std::get<0>(Info.param).Name) + "_" + CopyName(std::get<1>(Info.param));
+                         });
+
+// Each copy against the plain one, bit for bit, at cuts that start and end on odd frames and across chunks.
+class NoiseCopyAgreement : public testing::TestWithParam<TNoiseCopy> {};
+
+TEST_P(NoiseCopyAgreement, SameBitsAsThePlainCopyHoweverCut)
+{
+    const TNoise Noise{TNoiseColour::Pink, 0xC0B1E5, true};
+    struct TCut {
+        uint64_t First;
+        uint32_t Frames;
+    };
+    for (const TCut Cut : {TCut{0, 1}, TCut{1, 2}, TCut{3, 7}, TCut{2047, 2050}, TCut{(uint64_t{1} << 40) + 5, 9001}})
+        for (int32_t Rate : {8000, 48000, 192000}) {
+            std::vector<double> Plain(Cut.Frames), Copy(Cut.Frames);
+            NoiseValuesOfCopy(TNoiseCopy::Plain, Noise, Rate, 1, Cut.First, Cut.Frames, Plain.data());
+            NoiseValuesOfCopy(GetParam(), Noise, Rate, 1, Cut.First, Cut.Frames, Copy.data());
+            EXPECT_EQ(std::memcmp(Plain.data(), Copy.data(), Cut.Frames * sizeof(double)), 0)
+                << Cut.Frames << " frames from " << Cut.First << " at " << Rate << " Hz";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(CopiesThisProcessorRuns, NoiseCopyAgreement, testing::ValuesIn(CopiesRunHere()),
+                         [](const auto& Info) { return CopyName(Info.param); });
+
+// The program plays the widest copy the processor runs.
+TEST(NoiseCopies, ChosenIsTheWidestThatRunsHere) { EXPECT_EQ(NoiseCopyChosen(), CopiesRunHere().back()); }
 
 }  // namespace

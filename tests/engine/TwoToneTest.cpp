@@ -1,12 +1,13 @@
-// Two tones: the lines at their frequencies and ratio, no intermodulation above the floor, the peak within the
-// level's amplitude, every sample the rounding of the long-double formula.
+// Two tones: the lines at their frequencies and ratio, no intermodulation above what rounding leaves, the peak within
+// the level's amplitude, every sample the rounding of the long-double formula.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <set>
+#include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SignalSamples.h"
@@ -16,6 +17,10 @@
 namespace {
 
 constexpr double LineTolerance = 0.01;  // dB
+// Rounding leaves an error of 1/12 LSB² that, for a sum periodic in P frames, lies on the P/2 lines of that period,
+// the products among them: sqrt(1/(3P)) LSB each on average (0.083 LSB for CCIF's 48 frames, 0.012 for SMPTE's
+// 2400). A product may stand this many times above that, and no more.
+constexpr double ProductOverRounding = 4;
 constexpr double RoundingSlack =
     1e-5;  // LSB, how far past a half the formula's value may lie and still round either way
 
@@ -40,14 +45,17 @@ const TCase Cases[] = {
     {"OwnPairAt44kHz", {1000, 1300, 2.5}, {24, 44100, 1}},
 };
 
-class TwoToneSpectrum : public testing::TestWithParam<TCase> {};
+// Levels at which rounding leaves different patterns of error; the error of a periodic sum is periodic too and lies
+// on the lines of its period, the products among them.
+const double SpectrumLevels[] = {-6, -7, -20.5};
+
+class TwoToneSpectrum : public testing::TestWithParam<std::tuple<TCase, double>> {};
 
 // One second: every frequency of the cases is a whole number of hertz, so each line sits on a bin of its own.
 TEST_P(TwoToneSpectrum, LinesAtTheirFrequenciesAndRatioWithNoIntermodulation)
 {
-    const TCase& Case = GetParam();
+    const auto& [Case, Level] = GetParam();
     const int32_t Rate = Case.Mode.Rate;
-    const double Level = -6;
     const std::vector<int32_t> Samples =
         RenderSteady(ValuesOf(Case.Tones, Rate), true, {Case.Mode, Level, 0, static_cast<uint64_t>(Rate)});
     const std::vector<TComplex> Bins = Dft(std::vector<double>(Samples.begin(), Samples.end()));
@@ -60,28 +68,26 @@ TEST_P(TwoToneSpectrum, LinesAtTheirFrequenciesAndRatioWithNoIntermodulation)
     EXPECT_NEAR(Decibels(Line1 / (Amp * Parts.Part1)), 0, LineTolerance);
     EXPECT_NEAR(Decibels(Line0 / Line1), Decibels(Case.Tones.Ratio), LineTolerance);
 
-    // Products a·f0 + b·f1 of orders 2 to 5, and the floor: the highest bin that is neither a line nor a product.
-    std::set<size_t> Products;
-    for (int A = -5; A <= 5; ++A)
-        for (int B = -5; B <= 5; ++B) {
-            const double Hz = std::abs(A * Case.Tones.Frequency0 + B * Case.Tones.Frequency1);
-            const int Order = std::abs(A) + std::abs(B);
-            if (Order >= 2 && Order <= 5 && Hz > 0 && Hz < Rate / 2.0)
-                Products.insert(Bin(Hz));
+    // Every other line, the products a·f0 + b·f1 among them, within what rounding alone puts on a line of the
+    // sum's period.
+    const auto Gcd = std::gcd(std::gcd(std::lround(Case.Tones.Frequency0), std::lround(Case.Tones.Frequency1)),
+                              static_cast<long>(Rate));
+    const double PeriodFrames = static_cast<double>(Rate / Gcd);
+    const double Limit = ProductOverRounding * std::sqrt(1 / (3 * PeriodFrames));
+    for (size_t K = 1; K < Bins.size() / 2; ++K) {
+        if (K != Bin(Case.Tones.Frequency0) && K != Bin(Case.Tones.Frequency1)) {
+            EXPECT_LT(LineAmplitude(Bins, K), Limit) << K << " Hz";
         }
-    Products.erase(Bin(Case.Tones.Frequency0));
-    Products.erase(Bin(Case.Tones.Frequency1));
-    double Floor = 0;
-    for (size_t K = 1; K < Bins.size() / 2; ++K)
-        if (!Products.count(K) && K != Bin(Case.Tones.Frequency0) && K != Bin(Case.Tones.Frequency1))
-            Floor = std::max(Floor, LineAmplitude(Bins, K));
-    EXPECT_LT(Floor, 1.0) << "the 24-bit floor lies far below one step";
-    for (size_t K : Products)
-        EXPECT_LE(LineAmplitude(Bins, K), Floor) << K << " Hz";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, TwoToneSpectrum, testing::ValuesIn(Cases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(PairsAndLevels, TwoToneSpectrum,
+                         testing::Combine(testing::ValuesIn(Cases), testing::ValuesIn(SpectrumLevels)),
+                         [](const auto& Info) {
+                             const double Level = std::get<1>(Info.param);
+                             return std::string(std::get<0>(Info.param).Name) + "_Minus"
+                                    + std::to_string(static_cast<int>(-Level * 10)) + "Tenths";
+                         });
 
 class TwoToneExact : public testing::TestWithParam<int32_t> {};
 
@@ -115,17 +121,20 @@ TEST_P(TwoToneExact, EverySampleRoundsTheLongDoubleFormula)
 INSTANTIATE_TEST_SUITE_P(Widths, TwoToneExact, testing::Values(16, 24, 32),
                          [](const auto& Info) { return std::to_string(Info.param) + "Bit"; });
 
-// CCIF's lines meet in phase every millisecond, so the sum reaches its peak; it never passes it.
+// CCIF's lines meet in phase every millisecond, so the sum reaches its peak; it never passes it. At -1 dB the peak
+// lies 1576 steps below the highest code, so a sum louder than the level would show rather than be clamped there.
 TEST(TwoTonePeak, SumReachesButNeverPassesTheLevelsAmplitude)
 {
+    constexpr double Level = -1;
     for (const TCase& Case : Cases) {
         const TPCMFormat Mode{16, Case.Mode.Rate, 1};
-        const std::vector<int32_t> Samples =
-            RenderSteady(ValuesOf(Case.Tones, Mode.Rate), true, {Mode, 0, 0, static_cast<uint64_t>(10 * Mode.Rate)});
+        const std::vector<int32_t> Samples = RenderSteady(ValuesOf(Case.Tones, Mode.Rate), true,
+                                                          {Mode, Level, 0, static_cast<uint64_t>(10 * Mode.Rate)});
         const int32_t Peak = *std::max_element(Samples.begin(), Samples.end(),
                                                [](int32_t A, int32_t B) { return std::abs(A) < std::abs(B); });
-        EXPECT_LE(std::abs(Peak), 32767) << Case.Name;
-        EXPECT_GE(std::abs(Peak), 0.95 * 32767) << Case.Name;
+        const double Amp = Amplitude(16, Level);
+        EXPECT_LE(std::abs(Peak), std::lround(Amp)) << Case.Name;
+        EXPECT_GE(std::abs(Peak), 0.95 * Amp) << Case.Name;
     }
 }
 

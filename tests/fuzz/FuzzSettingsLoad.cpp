@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "ModeList.h"
 #include "ProfileFile.h"
+#include "SignalSettings.h"
 #include "VarnelWave.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ TWindowSettings Load(const TProfileFile& File, TVarnel& Engine)
         Engine.SetLevel1(File.ReadFloat("Settings", "level1", Engine.Level1()));
     }
     Engine.SetPhaseDif(File.ReadFloat("Settings", "pha_d", Engine.PhaseDif()));
+    Engine.SetSignal(LoadSignalSettings(File, Engine.Signal()));
     constexpr double SecondsPerMs = 0.001;
     Engine.SetLatency(File.ReadInteger("Setup", "latency", 0) * SecondsPerMs);
     Engine.SetPreBuffer(File.ReadInteger("Setup", "pre-buffer", 0) * SecondsPerMs);
@@ -94,6 +96,7 @@ void Save(TProfileFile& File, const TWindowSettings& Window, const TVarnel& Engi
         File.WriteFloat("Settings", "level1", Engine.Level1());
     }
     File.WriteFloat("Settings", "pha_d", Engine.PhaseDif());
+    SaveSignalSettings(File, Engine.Signal());
     File.WriteString("Setup", "modes", PCMFormatsToStr(Window.Formats, '.'));
     File.WriteInteger("Setup", "latency", ToMs(Engine.Latency()));
     File.WriteInteger("Setup", "pre-buffer", ToMs(Engine.PreBuffer()));
@@ -122,6 +125,14 @@ void CheckInRange(const TVarnel& Engine)
     FUZZ_CHECK(InRange(Engine.Latency(), LatencyRange));
     FUZZ_CHECK(InRange(Engine.PreBuffer(), PreBufferRange));
     FUZZ_CHECK(std::isfinite(Engine.PhaseDif()));
+    const TSignal Signal = Engine.Signal();
+    FUZZ_CHECK(InRange(Signal.Sweep.From, FrequencyRange));
+    FUZZ_CHECK(InRange(Signal.Sweep.To, FrequencyRange));
+    FUZZ_CHECK(InRange(Signal.Sweep.Seconds, SweepSecondsRange));
+    FUZZ_CHECK(InRange(Signal.TwoTone.Frequency0, FrequencyRange));
+    FUZZ_CHECK(InRange(Signal.TwoTone.Frequency1, FrequencyRange));
+    FUZZ_CHECK(std::isfinite(Signal.TwoTone.Ratio) && Signal.TwoTone.Ratio > 0);
+    FUZZ_CHECK(Signal.Seed == 0);  // never read from the file
 }
 
 void CheckSameWindow(const TWindowSettings& Reloaded, const TWindowSettings& Saved)
@@ -143,6 +154,17 @@ void CheckSameEngine(const TVarnel& Reloaded, const TVarnel& Saved)
     FUZZ_CHECK(IsNear(Reloaded.PhaseDif(), Saved.PhaseDif()));
     FUZZ_CHECK(ToMs(Reloaded.Latency()) == ToMs(Saved.Latency()));
     FUZZ_CHECK(ToMs(Reloaded.PreBuffer()) == ToMs(Saved.PreBuffer()));
+    const TSignal Again = Reloaded.Signal(), Signal = Saved.Signal();
+    FUZZ_CHECK(Again.Kind == Signal.Kind);
+    FUZZ_CHECK(Again.Dither == Signal.Dither);
+    FUZZ_CHECK(IsNear(Again.Sweep.From, Signal.Sweep.From));
+    FUZZ_CHECK(IsNear(Again.Sweep.To, Signal.Sweep.To));
+    FUZZ_CHECK(IsNear(Again.Sweep.Seconds, Signal.Sweep.Seconds));
+    FUZZ_CHECK(Again.Sweep.Law == Signal.Sweep.Law && Again.Sweep.Repeat == Signal.Sweep.Repeat);
+    FUZZ_CHECK(Again.IndependentChannels == Signal.IndependentChannels);
+    FUZZ_CHECK(IsNear(Again.TwoTone.Frequency0, Signal.TwoTone.Frequency0));
+    FUZZ_CHECK(IsNear(Again.TwoTone.Frequency1, Signal.TwoTone.Frequency1));
+    FUZZ_CHECK(IsNear(Again.TwoTone.Ratio, Signal.TwoTone.Ratio));
 }
 
 }  // namespace

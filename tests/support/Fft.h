@@ -1,4 +1,4 @@
-// A plain radix-2 FFT for the measurement tests: spectra, fast convolution and the analytic signal's envelope.
+// A plain radix-2 FFT for the measurement tests: spectra and fast convolution.
 #pragma once
 
 #include <cmath>
@@ -55,19 +55,4 @@ inline TSpectrum SpectrumOf(const std::vector<double>& Signal, size_t Size)
         Data[I] = Signal[I];
     Fft(Data);
     return Data;
-}
-
-// The envelope of the signal whose spectrum is Spectrum: the magnitude of its analytic signal.
-inline std::vector<double> Envelope(TSpectrum Spectrum)
-{
-    const size_t N = Spectrum.size();
-    for (size_t K = 1; K < N / 2; ++K) {
-        Spectrum[K] *= 2.0;
-        Spectrum[N - K] = 0;
-    }
-    Fft(Spectrum, true);
-    std::vector<double> Result(N);
-    for (size_t I = 0; I < N; ++I)
-        Result[I] = std::abs(Spectrum[I]);
-    return Result;
 }
