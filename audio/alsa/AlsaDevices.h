@@ -44,7 +44,11 @@ bool RestrictTo(snd_pcm_t* Pcm, snd_pcm_hw_params_t* Params, const TSampleSpec& 
 // The PCM plays Spec as it is.
 bool Accepts(snd_pcm_t* Pcm, const TSampleSpec& Spec);
 
-// The PCMs ALSA hints at for playback (no IOID means both directions) with their descriptions, in desktop order.
+// A PCM whose plugin may start a sound server when opened (JACK's, PulseAudio's), other than "default".
+bool StartsServer(const std::string& PcmName);
+
+// The PCMs ALSA hints at for playback (no IOID means both directions) with their descriptions, in desktop order,
+// less those that would start a server when asked (StartsServer): the list never opens them.
 std::vector<TWaveOutDevice> PlaybackHints();
 
 // The desktop's order of hinted PCMs: "default" (the system's default output) first, "null" (which discards

@@ -1,10 +1,12 @@
 // The ALSA device list, capabilities and format queries, on the PCMs of the test configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "AlsaDevices.h"
 #include "AlsaWaveOut.h"
 #include "DeviceTestSupport.h"
 #include "TempDir.h"
@@ -80,6 +82,20 @@ TEST(AlsaDeviceList, NamedPcmsKeepTheirOrderLeavingOutThoseThatDoNotOpen)
 {
     TAlsaWaveOut Driver({"varnel_capture", "varnel_broken", "varnel_null", "varnel_nowhere", "varnel_unplugged"});
     EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"varnel_capture", "varnel_null", "varnel_unplugged"}));
+}
+
+// A hinted JACK PCM is never opened by the list: opening it would have libjack try to start jackd and say so on
+// standard error. Named by the user, it is opened as any PCM is.
+TEST(AlsaDeviceList, HintedPcmThatStartsAServerIsNeitherOpenedNorListed)
+{
+    testing::internal::CaptureStderr();
+    TAlsaWaveOut Driver;
+    const std::vector<std::string> Names = DeviceNames(Driver);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::count(Names.begin(), Names.end(), "varnel_jack"), 0);
+    EXPECT_TRUE(StartsServer("varnel_jack"));
+    EXPECT_FALSE(StartsServer("varnel_null"));
+    EXPECT_FALSE(StartsServer("default"));
 }
 
 // The capabilities hold 31 bytes of the name; the record holds it whole, and the device opens by it: it plays into
