@@ -7,6 +7,11 @@
 //   never inside the caller's Write, one header at a time and in write order; the routine may Write again from
 //   inside. A Reset hands back on the thread that calls it (below). WOM_OPEN and WOM_CLOSE come on the calling
 //   thread, after a successful open and close; every driver sends them (TWaveOutDriverBase does).
+// - A real-time callback (a sound system's own thread that calls the driver inside its cycle: PipeWire's data
+//   thread) only moves samples: it takes no lock that another thread may hold, allocates nothing, never calls the
+//   routine and never waits. It copies from a wait-free ring (TByteRing) that an ordinary thread of the driver
+//   fills from the queued headers, and wakes that thread to hand played headers back; the routine, and with it the
+//   engine's re-rendering, runs there, outside the cycle, so that nothing the engine does can make the graph late.
 // - What a driver holds. A header is handed back once its audio is in the device; of headers already handed back
 //   the device holds at most one header's length of audio not yet heard, and never more than 50 ms (the shortest
 //   engine buffer), so a header re-rendered before the device reaches it is heard from the next buffer on. A sound
