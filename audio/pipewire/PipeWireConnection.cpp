@@ -1,8 +1,6 @@
 // A connection to the PipeWire server on a thread loop of its own, with bounded waits.
 #include "PipeWireConnection.h"
 
-#include <malloc.h>
-
 #include <cerrno>
 #include <mutex>
 
@@ -62,10 +60,7 @@ TPipeWireConnection::TPipeWireConnection(const std::string& Remote)
     Connected = RoundTrip();
 }
 
-// Stop order: the core leaves the server with the loop locked, then the loop stops and everything is freed. Then the
-// heap gives back what the connection's threads left in their arenas: each connection starts its loop and data
-// threads afresh, and the allocator keeps a thread's arena, its pages touched, after the thread ends, so that a
-// program connecting again after every server restart grew by megabytes at each of the first restarts.
+// Stop order: the core leaves the server with the loop locked, then the loop stops and everything is freed.
 TPipeWireConnection::~TPipeWireConnection()
 {
     if (!ThreadLoop)
@@ -81,7 +76,6 @@ TPipeWireConnection::~TPipeWireConnection()
     if (Context)
         pw_context_destroy(Context);
     pw_thread_loop_destroy(ThreadLoop);
-    malloc_trim(0);
 }
 
 bool TPipeWireConnection::WaitLocked(const std::function<bool()>& Done, std::chrono::steady_clock::time_point Since)
