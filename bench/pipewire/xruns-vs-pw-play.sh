@@ -35,7 +35,8 @@ tone=(--duration "$seconds" --mode 16/48 --frequency 1000 --level -12)
 "$program" --render "$run/tone.wav" "${tone[@]}" 2> /dev/null
 
 for _ in 1 2; do bash -c 'while :; do :; done' & pids+=($!); done
-pw-profiler -o "$run/profile.log" > "$run/profiler.out" 2>&1 & profiler=$!
+# From the run's folder: pw-profiler writes its plotting scripts beside its log, into the folder it runs in.
+(cd "$run" && exec pw-profiler -o profile.log) > "$run/profiler.out" 2>&1 & profiler=$!
 sleep 1
 VARNEL_AUDIO=pipewire "$program" --play "${tone[@]}" 2> "$run/varnel.err" & varnel=$!
 pw-play --target bench_sink "$run/tone.wav" 2> "$run/pw-play.err" & peer=$!
