@@ -128,7 +128,7 @@ std::vector<TWaveOutDevice> PlaybackHints()
     for (void** Hint = Hints; *Hint; ++Hint) {
         const auto Name = HintValue(*Hint, "NAME");
         const auto Direction = HintValue(*Hint, "IOID");
-        if (Name && (!Direction || *Direction == "Output") && !StartsServer(*Name))
+        if (Name && (!Direction || *Direction == "Output"))
             Devices.push_back({*Name, HintValue(*Hint, "DESC").value_or("")});
     }
     snd_device_name_free_hint(Hints);

@@ -47,8 +47,7 @@ bool Accepts(snd_pcm_t* Pcm, const TSampleSpec& Spec);
 // A PCM whose plugin may start a sound server when opened (JACK's, PulseAudio's), other than "default".
 bool StartsServer(const std::string& PcmName);
 
-// The PCMs ALSA hints at for playback (no IOID means both directions) with their descriptions, in desktop order,
-// less those that would start a server when asked (StartsServer): the list never opens them.
+// The PCMs ALSA hints at for playback (no IOID means both directions) with their descriptions, in desktop order.
 std::vector<TWaveOutDevice> PlaybackHints();
 
 // The desktop's order of hinted PCMs: "default" (the system's default output) first, "null" (which discards

@@ -30,6 +30,8 @@
 //   format of its own (a sound server always does) says so with WAVECAPS_CONVERTS in its capabilities, so that
 //   an accepted mode is read as what is sent, not as what the output runs at.
 // - Rescan lists the devices anew (indexes may change) and never waits on a busy device; an open device plays on.
+//   A device that would start a sound server when opened is listed unopened, with WAVECAPS_UNASKED; only a query
+//   or an open of that device opens it, so a caller that lists the modes of every device leaves it unasked.
 #pragma once
 
 #include <array>
@@ -75,6 +77,9 @@ constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
 // Capability bits of WAVEOUTCAPSA::dwSupport. Our own: the device converts what it gets to a format of its own.
 constexpr uint32_t WAVECAPS_CONVERTS = 0x80000000;
+// Our own: the list did not ask the device, since opening it may start a sound server (JACK's, PulseAudio's) the
+// user never chose; its formats are unknown until a query or an open of the chosen device asks it.
+constexpr uint32_t WAVECAPS_UNASKED = 0x40000000;
 
 // Header flags, owned by the driver.
 constexpr uint32_t WHDR_DONE = 0x01;
