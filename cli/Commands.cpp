@@ -242,6 +242,20 @@ std::string NoDeviceNamed(const std::string& Name)
     return "--device: no device is named '" + Name + "'; --list-devices shows them";
 }
 
+// The mode the window would show for the device; a device that could start a sound server is not asked, since
+// listing must not start one: --device names it, and then it is asked.
+std::string ListedMode(uint32_t Index, const TPCMFormats& Formats)
+{
+    WAVEOUTCAPSA Caps{};
+    if (waveOutGetDevCapsA(Index, &Caps) == MMSYSERR_NOERROR && (Caps.dwSupport & WAVECAPS_UNASKED))
+        return "Not asked: opening it may start a sound server.";
+    TPCMFormat Found;
+    bool Converted = false;
+    if (!FindDeviceFormat(Index, Formats, Found, &Converted))
+        return "Unknown mode.";
+    return ModeLabel(Found, '.') + (Converted ? ", converted" : "");
+}
+
 int ListDevices()
 {
     const TAudioBackends Audio;
@@ -253,11 +267,7 @@ int ListDevices()
     const uint32_t Count = DeviceCount();
     for (uint32_t Index = 0; Index < Count; ++Index) {
         Engine.SelectDevice(static_cast<int32_t>(Index));
-        TPCMFormat Found;
-        bool Converted = false;
-        const bool Plays = FindDeviceFormat(Index, Setup.Formats, Found, &Converted);
-        const std::string Mode = ModeLabel(Found, '.') + (Converted ? ", converted" : "");
-        Text += Engine.DeviceName() + "\t" + (Plays ? Mode : "Unknown mode.") + "\n";
+        Text += Engine.DeviceName() + "\t" + ListedMode(Index, Setup.Formats) + "\n";
     }
     return PrintOut(Text);
 }

@@ -20,6 +20,12 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bus
 unset DISPLAY WAYLAND_DISPLAY
 pids=()
 
+# The session manager without its monitors of the machine's cards: the private graph has the soak's sink alone.
+for part in main bluetooth; do mkdir -p "$XDG_CONFIG_HOME/wireplumber/$part.lua.d"; done
+printf 'alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n' \
+    > "$XDG_CONFIG_HOME/wireplumber/main.lua.d/51-varnel-soak.lua"
+echo 'bluez_monitor.enabled = false' > "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/51-varnel-soak.lua"
+
 StartServers() {
     pids=()
     if [ "$server" = pipewire ]; then

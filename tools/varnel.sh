@@ -18,10 +18,11 @@ cd "$(dirname "$0")/.."
 # graph, session manager, pulse server and session bus its tests start and stop themselves; pipewire-bin: pw-cli,
 # pw-metadata, pw-link and pw-record, with which those tests change the graph and record a sink's monitor;
 # ccache: a machine that built the tree before (any clone, any folder) compiles only what changed.
+# libasound2-plugins: ALSA's JACK and pulse PCMs, so that the ALSA tests see a desktop's plugins and the list leaves them shut.
 Packages=(cmake g++ make pkgconf qt6-base-dev libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev sox alsa-utils
           clang-format lintian man-db libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils
-          libpipewire-0.3-dev pipewire pipewire-bin wireplumber pipewire-pulse dbus-daemon ccache)
+          libpipewire-0.3-dev pipewire pipewire-bin wireplumber pipewire-pulse dbus-daemon ccache libasound2-plugins)
 
 InstallMissing() {
     local missing=()

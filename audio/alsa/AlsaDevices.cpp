@@ -52,6 +52,25 @@ std::optional<std::string> HintValue(void* Hint, const char* Id)
 // A plugin that hands the audio to another program (PulseAudio's, PipeWire's, JACK's): that program converts.
 bool ConvertsBySelf(snd_pcm_t* Pcm) { return snd_pcm_type(Pcm) == SND_PCM_TYPE_IOPLUG; }
 
+// The PCM's plugin type as the configuration defines it, read without opening it; empty when none is defined.
+std::string ConfiguredType(const std::string& PcmName)
+{
+    snd_config_t* Top = nullptr;
+    if (snd_config_update_ref(&Top) < 0)
+        return "";
+    std::string Type;
+    snd_config_t* Pcm = nullptr;
+    if (snd_config_search_definition(Top, "pcm", PcmName.c_str(), &Pcm) >= 0) {
+        snd_config_t* Field = nullptr;
+        const char* Id = nullptr;
+        if (snd_config_search(Pcm, "type", &Field) >= 0 && snd_config_get_string(Field, &Id) >= 0)
+            Type = Id;
+        snd_config_delete(Pcm);
+    }
+    snd_config_unref(Top);
+    return Type;
+}
+
 // "default" is what the desktop plays through (PipeWire, PulseAudio or the card); "null" plays into nothing.
 int DesktopRank(const std::string& PcmName)
 {
@@ -114,6 +133,17 @@ std::vector<TWaveOutDevice> PlaybackHints()
     }
     snd_device_name_free_hint(Hints);
     return InDesktopOrder(std::move(Devices));
+}
+
+// JACK's plugin starts jackd when none runs (and libjack says so on standard error), the pulse plugin lets libpulse
+// spawn PulseAudio: asking such a PCM for its formats would start a server the user never chose. The system's
+// "default" is chosen by the user, whatever its type.
+bool StartsServer(const std::string& PcmName)
+{
+    if (PcmName == "default")
+        return false;
+    const std::string Type = ConfiguredType(PcmName);
+    return Type == "jack" || Type == "pulse";
 }
 
 std::vector<TWaveOutDevice> InDesktopOrder(std::vector<TWaveOutDevice> Hints)

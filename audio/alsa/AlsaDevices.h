@@ -44,6 +44,9 @@ bool RestrictTo(snd_pcm_t* Pcm, snd_pcm_hw_params_t* Params, const TSampleSpec& 
 // The PCM plays Spec as it is.
 bool Accepts(snd_pcm_t* Pcm, const TSampleSpec& Spec);
 
+// A PCM whose plugin may start a sound server when opened (JACK's, PulseAudio's), other than "default".
+bool StartsServer(const std::string& PcmName);
+
 // The PCMs ALSA hints at for playback (no IOID means both directions) with their descriptions, in desktop order.
 std::vector<TWaveOutDevice> PlaybackHints();
 

@@ -35,12 +35,17 @@ TAlsaWaveOut::TAlsaWaveOut(TWithout LeftOut) : LeftOut(std::move(LeftOut.Names))
 TAlsaWaveOut::TAlsaWaveOut(const std::vector<std::string>& PcmNames) : GivenPcms(PcmNames) { Rescan(); }
 
 // A busy PCM is listed without asking it anything more, so that the list never waits for it and keeps it while
-// another program holds it.
+// another program holds it. A PCM that would start a server is listed unopened, so that the user may still choose
+// it by name.
 std::vector<TAlsaWaveOut::TListedDevice> TAlsaWaveOut::ListDevices()
 {
     SilenceAlsa();
     std::vector<TListedDevice> Devices;
     for (const TWaveOutDevice& Candidate : GivenPcms ? WithoutDescriptions(*GivenPcms) : HintsBut(LeftOut)) {
+        if (StartsServer(Candidate.Name)) {
+            Devices.push_back({Candidate, MakeCaps(Candidate.Name, 0, 0, WAVECAPS_UNASKED)});
+            continue;
+        }
         TPcm Pcm;
         const int Error = OpenPlayback(Candidate.Name, Pcm);
         if (Error == 0 || Error == -EBUSY)

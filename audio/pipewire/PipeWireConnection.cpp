@@ -1,16 +1,28 @@
 // A connection to the PipeWire server on a thread loop of its own, with bounded waits.
 #include "PipeWireConnection.h"
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <mutex>
 
 namespace {
 
-// libpipewire is set up once a process, on first use, and kept until the process ends.
+// Blocks of this size and more are mapped each of its own and unmapped when freed (bytes; glibc's default).
+constexpr int OwnMappingFrom = 128 * 1024;
+
+// libpipewire is set up once a process, on first use, and kept until the process ends. The allocator's threshold
+// for blocks of their own is fixed at its default: glibc otherwise raises it to the largest such block freed, and
+// the converter buffers libpipewire allocates on each connection's loop thread then come from that thread's heap
+// arena and stay resident there after the connection ends (about 9 MB at the window's first server restart, more
+// at later ones, each in an arena of its own).
 void InitOnce()
 {
     static std::once_flag Once;
-    std::call_once(Once, [] { pw_init(nullptr, nullptr); });
+    std::call_once(Once, [] {
+        mallopt(M_MMAP_THRESHOLD, OwnMappingFrom);
+        pw_init(nullptr, nullptr);
+    });
 }
 
 // What a mixer shows for the client; the stream adds what plays.

@@ -1,4 +1,5 @@
-// A playback stream in the PipeWire graph fed from the queued wave-out headers inside the graph's process calls.
+// A playback stream in the PipeWire graph: the loop thread moves the queued wave-out headers into a wait-free ring,
+// the graph's process calls copy from it.
 #include "PipeWireStream.h"
 
 #include <spa/param/audio/format-utils.h>
@@ -46,11 +47,17 @@ const pw_stream_events& StreamEvents(void (*Process)(void*),
 
 bool HasEnded(pw_stream_state State) { return State == PW_STREAM_STATE_ERROR || State == PW_STREAM_STATE_UNCONNECTED; }
 
+size_t RingBytes(const TPcmSpec& Spec)
+{
+    return static_cast<size_t>(static_cast<uint64_t>(Spec.Rate) * PipeWireBuffer::Ring.count() / 1000000)
+           * Spec.FrameBytes;
+}
+
 }  // namespace
 
 TPipeWireStream::TPipeWireStream(const std::string& Remote, const std::string& Sink, const TPcmSpec& Spec,
                                  const TNotifyTarget& Target)
-    : TQueuedStream(Target), Spec(Spec), Connection(Remote)
+    : TQueuedStream(Target), Spec(Spec), Connection(Remote), Ring(RingBytes(Spec))
 {
     FOpenResult = Connect(Sink);
 }
@@ -61,6 +68,8 @@ TPipeWireStream::~TPipeWireStream()
 {
     TPipeWireConnection::TLock Held(Connection);
     Connection.OnBroken(nullptr);
+    if (WakeUpSource)
+        pw_loop_destroy_source(pw_thread_loop_get_loop(Connection.Loop()), WakeUpSource);
     if (Stream) {
         spa_hook_remove(&Listener);
         pw_stream_destroy(Stream);
@@ -82,11 +91,14 @@ MMRESULT TPipeWireStream::Connect(const std::string& Sink)
     pw_stream_add_listener(Stream, &Listener,
                            &StreamEvents(&TPipeWireStream::ProcessDue, &TPipeWireStream::StateChanged), this);
     Connection.OnBroken([this] { ReportLossOnce(); });
+    if (!WatchWakeUp())
+        return MMSYSERR_ERROR;
     uint8_t Room[1024];
     spa_pod_builder Builder = SPA_POD_BUILDER_INIT(Room, sizeof Room);
     spa_audio_info_raw Format = *Raw;
     const spa_pod* Params[] = {spa_format_audio_raw_build(&Builder, SPA_PARAM_EnumFormat, &Format)};
-    // RT_PROCESS: the graph's data thread calls Process inside its cycle, so the buffer filled is the one it plays.
+    // RT_PROCESS: the graph's data thread calls Process inside its cycle, so the buffer filled is the one it plays;
+    // it only copies from the ring.
     const auto Flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
                                                     | PW_STREAM_FLAG_RT_PROCESS);
     if (pw_stream_connect(Stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, Flags, Params, 1) < 0)
@@ -104,20 +116,32 @@ uint32_t TPipeWireStream::NodeId()
     return Stream ? pw_stream_get_node_id(Stream) : SPA_ID_INVALID;
 }
 
-bool TPipeWireStream::InsideNotification() const
+// With the loop locked: the header queue's wake-up, rung by a write into an empty queue and by the data thread,
+// calls Feed on the loop thread.
+bool TPipeWireStream::WatchWakeUp()
 {
-    return NotifyingThread.load() == std::this_thread::get_id() || Connection.OnLoopThread();
+    WakeUpSource = pw_loop_add_io(pw_thread_loop_get_loop(Connection.Loop()), Headers.WakeUp().Descriptor(), SPA_IO_IN,
+                                  false, &TPipeWireStream::WokenUp, this);
+    Headers.SetWaiting(true);  // the first write rings
+    return WakeUpSource != nullptr;
 }
 
+// The ring and the headers in it go with the queue: the data thread skips what the ring held at its next cycle.
 MMRESULT TPipeWireStream::Reset()
 {
-    if (InsideNotification())
-        return MMSYSERR_ERROR;  // would hand back the header its caller is inside
+    if (Connection.OnLoopThread())
+        return MMSYSERR_ERROR;  // inside a notification: it would hand back the header its caller is inside
     WAVEHDR* HandedBack;
     {
-        std::lock_guard Waited(Notifying);  // after a notification in progress
-        HandedBack = Headers.TakeAll();
-        Fed = false;
+        TPipeWireConnection::TLock Held(Connection);  // after a notification in progress
+        Ring.Drop();
+        HandBackAt = UINT64_MAX;
+        *InRingTail = Headers.TakeAll();
+        HandedBack = InRing;
+        InRing = nullptr;
+        InRingTail = &InRing;
+        InRingCount = 0;
+        Headers.SetWaiting(true);  // the next write rings
     }
     HandBack(HandedBack);
     return MMSYSERR_NOERROR;
@@ -125,14 +149,15 @@ MMRESULT TPipeWireStream::Reset()
 
 MMRESULT TPipeWireStream::PrepareClose()
 {
-    if (InsideNotification())
+    if (Connection.OnLoopThread())
         return MMSYSERR_ERROR;  // the stream cannot be destroyed from its own threads
-    std::lock_guard Waited(Notifying);
-    return Headers.Empty() ? MMSYSERR_NOERROR : WAVERR_STILLPLAYING;
+    TPipeWireConnection::TLock Held(Connection);
+    return Headers.Empty() && !InRing ? MMSYSERR_NOERROR : WAVERR_STILLPLAYING;
 }
 
-// On the graph's data thread, inside its cycle: one buffer of what the graph asks for, from the queue, silence for
-// what the queue lacks; then each header whose last byte went is handed back.
+// On the graph's data thread, inside its cycle: one buffer of what the graph asks for, from the ring, silence for
+// what the ring lacks. Neither locks nor calls the engine: once it has read past a header's end it wakes the loop
+// thread to hand the header back and fill the ring again.
 void TPipeWireStream::Process()
 {
     pw_buffer* Buffer = pw_stream_dequeue_buffer(Stream);
@@ -149,26 +174,21 @@ void TPipeWireStream::Process()
     const size_t Bytes = Frames * Spec.FrameBytes;
     auto* Memory = static_cast<char*>(Data.data);
 
-    std::unique_lock Held(Notifying, std::try_to_lock);  // a reset or a loss is being handled: silence meanwhile
-    WAVEHDR* Finished = nullptr;
-    const size_t Copied = Held.owns_lock() ? CopyQueued(Memory, Bytes, Finished) : 0;
+    bool Dropped = false;
+    const size_t Copied = Ring.Take(Memory, Bytes, Dropped);
     if (Copied < Bytes)
         std::memset(Memory + Copied, Spec.Bits == 8 ? 0x80 : 0, Bytes - Copied);
-    if (Held.owns_lock()) {
-        const bool Missed = MissedCycle(Frames);
-        if (Fed && (Copied < Bytes || Missed) && !Headers.Lost())
-            CountUnderrun();
-        Fed = Fed || Copied > 0;
-    }
+    Fed = Fed && !Dropped;  // a reset starts the count anew
+    const bool Missed = MissedCycle(Frames);
+    if (Fed && (Copied < Bytes || Missed) && !LostFlag.load(std::memory_order_relaxed))
+        CountUnderrun();
+    Fed = Fed || Copied > 0;
     Data.chunk->offset = 0;
     Data.chunk->stride = static_cast<int32_t>(Spec.FrameBytes);
     Data.chunk->size = static_cast<uint32_t>(Bytes);
     pw_stream_queue_buffer(Stream, Buffer);
-    if (Finished) {
-        NotifyingThread = std::this_thread::get_id();
-        HandBack(Finished);  // may queue again
-        NotifyingThread = std::thread::id();
-    }
+    if (Ring.ReadPosition() >= HandBackAt.load(std::memory_order_acquire))
+        Headers.WakeUp().Ring();
 }
 
 // Whether the graph's clock moved on by more than the stream gave it last cycle: a cycle went by without it (it was
@@ -186,38 +206,70 @@ bool TPipeWireStream::MissedCycle(uint64_t Frames)
     return Missed;
 }
 
-// Copies up to Bytes of the queue to Memory; Finished gets the headers whose last byte went, off the queue and
-// linked in queue order. Returns the bytes copied.
-size_t TPipeWireStream::CopyQueued(char* Memory, size_t Bytes, WAVEHDR*& Finished)
+// On the loop thread, with its lock: played headers back first (the engine re-renders and queues from inside), then
+// the ring filled from what is queued.
+void TPipeWireStream::Feed()
 {
-    WAVEHDR** FinishedTail = &Finished;
-    size_t Copied = 0;
-    while (Copied < Bytes) {
-        const TUnwritten Front = Headers.Front();
-        if (Front.Bytes == 0)
-            break;
-        const size_t Piece = std::min(Bytes - Copied, Front.Bytes);
-        std::memcpy(Memory + Copied, Front.Data, Piece);
-        Copied += Piece;
-        if (WAVEHDR* Done = Headers.Advance(Piece)) {
-            *FinishedTail = Done;
-            FinishedTail = &Done->lpNext;
-        }
-    }
-    return Copied;
+    Headers.WakeUp().Clear();
+    HandBackPlayed();
+    const bool Full = !FillRing();
+    uint64_t WakeAt = InRingCount > 0 ? InRingEnds[0] : UINT64_MAX;
+    if (Full)
+        WakeAt = std::min(WakeAt, Ring.ReadPosition() + 1);  // room comes as the data thread reads
+    HandBackAt = WakeAt;
 }
 
-// The stream takes no more: the engine hears it once, never beside a notification of played headers; what is
-// queued stays for the reset to hand back.
+// The headers in the ring whose last byte the data thread has read, in order.
+void TPipeWireStream::HandBackPlayed()
+{
+    const uint64_t Read = Ring.ReadPosition();
+    WAVEHDR* Played = InRing;
+    WAVEHDR** PlayedTail = &Played;
+    while (InRingCount > 0 && InRingEnds[0] <= Read) {
+        PlayedTail = &(*PlayedTail)->lpNext;
+        InRingEnds[0] = InRingEnds[1];
+        --InRingCount;
+    }
+    if (PlayedTail == &Played)
+        return;
+    InRing = *PlayedTail;
+    *PlayedTail = nullptr;
+    if (!InRing)
+        InRingTail = &InRing;
+    HandBack(Played);  // may queue again
+}
+
+// The ring takes bytes of the two oldest headers not handed back, never of a third: the engine renders again every
+// header behind the oldest when one comes back, and a header already in the ring would play as it was. False when
+// the ring ran out of room first.
+bool TPipeWireStream::FillRing()
+{
+    while (InRingCount < 2) {
+        const TUnwritten Front = Headers.Front();
+        if (Front.Bytes == 0)
+            return true;
+        const size_t Put = Ring.Put(Front.Data, Front.Bytes);
+        WAVEHDR* Whole = Put > 0 ? Headers.Advance(Put) : nullptr;
+        if (!Whole)
+            return false;
+        *InRingTail = Whole;
+        InRingTail = &Whole->lpNext;
+        InRingEnds[InRingCount++] = Ring.WritePosition();
+    }
+    return true;
+}
+
+// The stream takes no more: the engine hears it once, on the loop thread as every notification; what is queued and
+// what is in the ring stay for the reset to hand back.
 void TPipeWireStream::ReportLossOnce()
 {
-    std::lock_guard Waited(Notifying);
-    NotifyingThread = std::this_thread::get_id();
+    LostFlag = true;
     ReportLoss();
-    NotifyingThread = std::thread::id();
 }
 
 void TPipeWireStream::ProcessDue(void* Self) { static_cast<TPipeWireStream*>(Self)->Process(); }
+
+void TPipeWireStream::WokenUp(void* Self, int, uint32_t) { static_cast<TPipeWireStream*>(Self)->Feed(); }
 
 // Destroyed at the server, its sink gone with it, the server gone: the end of a stream that played is a lost device.
 void TPipeWireStream::StateChanged(void* Self, pw_stream_state, pw_stream_state State, const char*)

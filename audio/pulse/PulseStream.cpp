@@ -11,9 +11,10 @@ namespace {
 
 // Target and minimum request; the server's own maximum and prebuffer (the target less a minimum request: the stream
 // starts, and starts again after an underrun, once that much came).
-pa_buffer_attr AttributesFor(const pa_sample_spec& Spec)
+pa_buffer_attr AttributesFor(const pa_sample_spec& Spec, bool OnPipeWire)
 {
-    const auto Target = static_cast<uint32_t>(pa_usec_to_bytes(PulseBuffer::Target.count(), &Spec));
+    const auto Wanted = OnPipeWire ? PulseBuffer::PipeWireTarget : PulseBuffer::Target;
+    const auto Target = static_cast<uint32_t>(pa_usec_to_bytes(Wanted.count(), &Spec));
     const auto MinimumRequest = static_cast<uint32_t>(pa_usec_to_bytes(PulseBuffer::MinimumRequest.count(), &Spec));
     return {static_cast<uint32_t>(-1), Target, static_cast<uint32_t>(-1), MinimumRequest, static_cast<uint32_t>(-1)};
 }
@@ -43,10 +44,10 @@ bool HasEnded(pa_stream_state_t State) { return !PA_STREAM_IS_GOOD(State); }
 }  // namespace
 
 TPulseStream::TPulseStream(const std::string& Server, const std::string& Sink, const pa_sample_spec& Spec,
-                           const TNotifyTarget& Target)
+                           const TNotifyTarget& Target, bool OnPipeWire)
     : TQueuedStream(Target), Spec(Spec), Connection(Server)
 {
-    FOpenResult = Connect(Sink);
+    FOpenResult = Connect(Sink, OnPipeWire);
 }
 
 // Stop order: no more callbacks, the stream leaves the server, then the connection closes and joins its loop.
@@ -67,7 +68,7 @@ TPulseStream::~TPulseStream()
     }
 }
 
-MMRESULT TPulseStream::Connect(const std::string& Sink)
+MMRESULT TPulseStream::Connect(const std::string& Sink, bool OnPipeWire)
 {
     if (!Connection.Ready() || !Headers.WakeUp().Valid())
         return MMSYSERR_ERROR;
@@ -80,7 +81,7 @@ MMRESULT TPulseStream::Connect(const std::string& Sink)
     pa_stream_set_state_callback(Stream, &TPulseStream::StateChanged, this);
     pa_stream_set_write_callback(Stream, &TPulseStream::WriteRequested, this);
     pa_stream_set_underflow_callback(Stream, &TPulseStream::Underflowed, this);
-    const pa_buffer_attr Attributes = AttributesFor(Spec);
+    const pa_buffer_attr Attributes = AttributesFor(Spec, OnPipeWire);
     // A chosen sink is kept to: should it go, the stream ends rather than play on somewhere else.
     const auto Flags = Sink.empty() ? PA_STREAM_NOFLAGS : PA_STREAM_DONT_MOVE;
     if (pa_stream_connect_playback(Stream, Sink.empty() ? nullptr : Sink.c_str(), &Attributes, Flags, nullptr, nullptr)

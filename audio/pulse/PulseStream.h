@@ -22,6 +22,12 @@ constexpr std::chrono::microseconds Target{50000};
 // also bounds the wake-ups on an output that takes small pieces often. docs/PERFORMANCE.md has the figures.
 constexpr std::chrono::microseconds MinimumRequest = Target / 4;
 constexpr std::chrono::microseconds OutputLead = Target - 2 * MinimumRequest;
+// PipeWire's pulse server gives the stream's node a latency of the target less two minimum requests and runs the
+// graph at the power of two below it: the 25 ms lead became a quantum of 1024 frames at 48 kHz, twice the cycles
+// (and the servers' work) of `sox play` or of the native stream, which asks one engine buffer (2048 frames). There
+// the target is one engine buffer and two minimum requests, so that the node asks one engine buffer as the native
+// stream does; the server then holds up to that much more (docs/PERFORMANCE.md).
+constexpr std::chrono::microseconds PipeWireTarget = Target + 2 * MinimumRequest;
 }  // namespace PulseBuffer
 
 // One open device: a connection of its own and one playback stream on it, fed from the stream's header queue. Every
@@ -32,8 +38,9 @@ class TPulseStream final : public TQueuedStream {
 public:
     // Sink: a sink's name, which the stream keeps to (the server ends it when the sink goes), or empty for the
     // server's default output, which it follows wherever the user moves it.
+    // OnPipeWire: the server is PipeWire's pulse server (PulseBuffer::PipeWireTarget).
     TPulseStream(const std::string& Server, const std::string& Sink, const pa_sample_spec& Spec,
-                 const TNotifyTarget& Target);
+                 const TNotifyTarget& Target, bool OnPipeWire = false);
     ~TPulseStream() override;
 
     // MMSYSERR_NOERROR once the stream plays; otherwise why it does not.
@@ -42,7 +49,7 @@ public:
     MMRESULT PrepareClose() override;
 
 private:
-    MMRESULT Connect(const std::string& Sink);
+    MMRESULT Connect(const std::string& Sink, bool OnPipeWire);
     void Fill(size_t Wanted);
     WAVEHDR* CopyQueued(char* Memory, size_t Bytes);
 

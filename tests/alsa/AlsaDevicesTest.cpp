@@ -1,10 +1,12 @@
 // The ALSA device list, capabilities and format queries, on the PCMs of the test configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "AlsaDevices.h"
 #include "AlsaWaveOut.h"
 #include "DeviceTestSupport.h"
 #include "TempDir.h"
@@ -54,14 +56,14 @@ TEST(AlsaDeviceList, HintedPcmsDefaultFirstNullLastTheOthersInHintOrder)
 {
     TAlsaWaveOut Driver;
     EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"default", "varnel_null", "varnel_capture", "varnel_fixed",
-                                                             LongName0, LongName1, "null"}));
+                                                             LongName0, LongName1, "varnel_jack", "null"}));
 }
 
 TEST(AlsaDeviceList, HintedPcmsCarryTheirDescriptions)
 {
     TAlsaWaveOut Driver;
     const std::vector<TWaveOutDevice> Listed = Devices(Driver);
-    ASSERT_EQ(Listed.size(), 7u);
+    ASSERT_EQ(Listed.size(), 8u);
     EXPECT_EQ(Listed.front().Description, "Default output of the test configuration");
     EXPECT_EQ(Listed[4].Description, "The first of two long names");
     EXPECT_EQ(Listed.back().Description, "Discard all samples (playback) or generate zero samples (capture)");
@@ -80,6 +82,34 @@ TEST(AlsaDeviceList, NamedPcmsKeepTheirOrderLeavingOutThoseThatDoNotOpen)
 {
     TAlsaWaveOut Driver({"varnel_capture", "varnel_broken", "varnel_null", "varnel_nowhere", "varnel_unplugged"});
     EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"varnel_capture", "varnel_null", "varnel_unplugged"}));
+}
+
+// A hinted JACK PCM is listed but never opened by the list: opening it would have libjack try to reach or start
+// jackd and say so on standard error. Chosen (a query of that device), it is opened as any PCM is, and with no JACK
+// server to reach, libjack says so.
+TEST(AlsaDeviceList, HintedPcmThatStartsAServerIsListedUnopenedAndOpenedWhenChosen)
+{
+    const TScopedEnv NoServer("JACK_DEFAULT_SERVER", "varnel_no_such_jack_server");
+    const TScopedEnv NoStart("JACK_NO_START_SERVER", "1");
+    testing::internal::CaptureStderr();
+    TAlsaWaveOut Driver;
+    const std::vector<std::string> Names = DeviceNames(Driver);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const auto Jack = std::find(Names.begin(), Names.end(), "varnel_jack");
+    ASSERT_NE(Jack, Names.end());
+    const auto Id = static_cast<uint32_t>(Jack - Names.begin());
+    WAVEOUTCAPSA Caps{};
+    ASSERT_EQ(Driver.GetDevCaps(Id, &Caps), MMSYSERR_NOERROR);
+    EXPECT_EQ(Caps.dwSupport, WAVECAPS_UNASKED);
+    EXPECT_EQ(Caps.dwFormats, 0u);
+    EXPECT_TRUE(StartsServer("varnel_jack"));
+    EXPECT_FALSE(StartsServer("varnel_null"));
+    EXPECT_FALSE(StartsServer("default"));
+
+    const WAVEFORMATEXTENSIBLE Format = WaveFormatOf({16, 48000, 2});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Driver.Open(nullptr, Id, &Format.Format, nullptr, nullptr, QueryFlags), MMSYSERR_ERROR);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("jack"), std::string::npos);
 }
 
 // The capabilities hold 31 bytes of the name; the record holds it whole, and the device opens by it: it plays into

@@ -6,12 +6,38 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "WaitUntil.h"
 
 namespace {
+
+// Before any test and any thread: the test's own clients write into a home of their own.
+[[maybe_unused]] const std::filesystem::path& TestHome = UsePrivateHome();
+
+// The session manager's configuration beside its stock one: no monitors of the machine's ALSA cards, Bluetooth,
+// cameras, and no device reservation, so that the test's graph has its own sinks only and never takes or defaults
+// to a real card. Fragments in its configuration folder run after the stock ones of the same kind, before
+// 90-enable-all.lua starts what is enabled.
+constexpr const char* MainFragment = R"(alsa_monitor.enabled = false
+alsa_monitor.properties["alsa.reserve"] = false
+v4l2_monitor.enabled = false
+libcamera_monitor.enabled = false
+)";
+constexpr const char* BluetoothFragment = "bluez_monitor.enabled = false\n";
+
+void WriteSessionManagerConfig(const std::filesystem::path& ConfigHome)
+{
+    const std::pair<const char*, const char*> Fragments[] = {{"main.lua.d", MainFragment},
+                                                             {"bluetooth.lua.d", BluetoothFragment}};
+    for (const auto& [Folder, Text] : Fragments) {
+        const auto Dir = ConfigHome / "wireplumber" / Folder;
+        std::filesystem::create_directories(Dir);
+        std::ofstream(Dir / "51-varnel-test.lua") << Text;
+    }
+}
 
 std::string SinkNode(const TPipeWireSink& Sink)
 {
@@ -38,6 +64,7 @@ TPipeWireDaemon::TPipeWireDaemon(TPipeWireOptions Options) : Options(std::move(O
 {
     std::filesystem::create_directories(Dir.File("runtime"));
     ::chmod(Dir.File("runtime").c_str(), 0700);
+    WriteSessionManagerConfig(Dir.File("config"));
     Bus = std::make_unique<TChildProcess>("/usr/bin/dbus-daemon",
                                           std::vector<std::string>{"--session", "--nofork", "--nopidfile",
                                                                    "--address=unix:path=" + Dir.File("bus").string()},

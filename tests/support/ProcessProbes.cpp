@@ -39,6 +39,18 @@ double CpuShareWhileIdle(std::chrono::milliseconds Span)
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
+// The kernel's sum over the process's mappings, in KiB.
+size_t ResidentAnonymousBytes()
+{
+    std::ifstream Rollup("/proc/self/smaps_rollup");
+    std::string Key;
+    size_t KiB = 0;
+    while (Rollup >> Key)
+        if (Key == "Anonymous:" && Rollup >> KiB)
+            return KiB * 1024;
+    return 0;
+}
+
 // The iterator's own descriptor is counted too, the same on every call.
 size_t OpenFileCount() { return EntriesIn("/proc/self/fd"); }
 

@@ -21,6 +21,10 @@ double CpuShareWhileIdle(std::chrono::milliseconds Span);
 // Bytes the C heap has handed out and not taken back.
 size_t HeapInUse();
 
+// Bytes of private anonymous memory the process holds in RAM: every heap (the main one and the arenas of other
+// threads, freed blocks the allocator kept included) and the threads' stacks, as the kernel counts them.
+size_t ResidentAnonymousBytes();
+
 size_t ThreadCount();
 size_t OpenFileCount();
 

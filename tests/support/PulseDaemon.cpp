@@ -14,6 +14,9 @@
 
 namespace {
 
+// Before any test and any thread: the test's own clients write into a home of their own.
+[[maybe_unused]] const std::filesystem::path& TestHome = UsePrivateHome();
+
 // The module line of a null sink. norewinds: without it the monitor loses the first milliseconds of a stream,
 // which the sink rewinds to mix in after the monitor passed them on.
 std::string NullSinkModule(const TNullSink& Sink)

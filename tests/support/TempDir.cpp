@@ -1,5 +1,7 @@
-// A fresh directory under the system's temporary path, made unique by mkdtemp.
+// A fresh directory under the system's temporary path, made unique by mkdtemp; a test process's private home.
 #include "TempDir.h"
+
+#include <sys/stat.h>
 
 #include <stdexcept>
 #include <stdlib.h>
@@ -36,4 +38,25 @@ std::filesystem::path TTempDir::PlaceProgram(const std::filesystem::path& Progra
             Place(Entry.path(), Name);
     }
     return Place(Program, "varnel");
+}
+
+const std::filesystem::path& UsePrivateHome()
+{
+    static const TTempDir Home;
+    static const bool Set = [] {
+        const std::filesystem::path& Path = Home.Path();
+        const std::pair<const char*, const char*> Folders[] = {
+            {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},      {"XDG_STATE_HOME", "state"},
+            {"XDG_CACHE_HOME", "cache"},   {"XDG_RUNTIME_DIR", "runtime"},
+        };
+        ::setenv("HOME", Path.c_str(), 1);
+        for (const auto& [Variable, Folder] : Folders) {
+            std::filesystem::create_directories(Path / Folder);
+            ::chmod((Path / Folder).c_str(), 0700);  // as a runtime folder must be
+            ::setenv(Variable, (Path / Folder).c_str(), 1);
+        }
+        return true;
+    }();
+    (void)Set;
+    return Home.Path();
 }

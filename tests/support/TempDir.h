@@ -1,4 +1,5 @@
-// A temporary directory for tests that need files; removed with everything in it when the object goes.
+// A temporary directory for tests that need files, removed with everything in it when the object goes; and a
+// private home for a test process.
 #pragma once
 
 #include <filesystem>
@@ -23,3 +24,9 @@ public:
 private:
     std::filesystem::path FPath;
 };
+
+// Points this process's HOME, its XDG folders and its runtime folder at a private temporary folder, once for the
+// process (removed at its exit), before any thread runs: what the test's clients of a sound server write (libpulse's
+// cookie, in the test and in parec or the program it starts) stays out of the developer's home, and no client finds
+// the developer's own servers. Returns the folder.
+const std::filesystem::path& UsePrivateHome();

@@ -7,6 +7,11 @@
 //   never inside the caller's Write, one header at a time and in write order; the routine may Write again from
 //   inside. A Reset hands back on the thread that calls it (below). WOM_OPEN and WOM_CLOSE come on the calling
 //   thread, after a successful open and close; every driver sends them (TWaveOutDriverBase does).
+// - A real-time callback (a sound system's own thread that calls the driver inside its cycle: PipeWire's data
+//   thread) only moves samples: it takes no lock that another thread may hold, allocates nothing, never calls the
+//   routine and never waits. It copies from a wait-free ring (TByteRing) that an ordinary thread of the driver
+//   fills from the queued headers, and wakes that thread to hand played headers back; the routine, and with it the
+//   engine's re-rendering, runs there, outside the cycle, so that nothing the engine does can make the graph late.
 // - What a driver holds. A header is handed back once its audio is in the device; of headers already handed back
 //   the device holds at most one header's length of audio not yet heard, and never more than 50 ms (the shortest
 //   engine buffer), so a header re-rendered before the device reaches it is heard from the next buffer on. A sound
@@ -25,6 +30,8 @@
 //   format of its own (a sound server always does) says so with WAVECAPS_CONVERTS in its capabilities, so that
 //   an accepted mode is read as what is sent, not as what the output runs at.
 // - Rescan lists the devices anew (indexes may change) and never waits on a busy device; an open device plays on.
+//   A device that would start a sound server when opened is listed unopened, with WAVECAPS_UNASKED; only a query
+//   or an open of that device opens it, so a caller that lists the modes of every device leaves it unasked.
 #pragma once
 
 #include <array>
@@ -70,6 +77,9 @@ constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
 // Capability bits of WAVEOUTCAPSA::dwSupport. Our own: the device converts what it gets to a format of its own.
 constexpr uint32_t WAVECAPS_CONVERTS = 0x80000000;
+// Our own: the list did not ask the device, since opening it may start a sound server (JACK's, PulseAudio's) the
+// user never chose; its formats are unknown until a query or an open of the chosen device asks it.
+constexpr uint32_t WAVECAPS_UNASKED = 0x40000000;
 
 // Header flags, owned by the driver.
 constexpr uint32_t WHDR_DONE = 0x01;
