@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "TwoTone.h"
+
 namespace {
 
 // A ratio of amplitudes, 120 dB either way.
@@ -46,6 +48,24 @@ constexpr TSignalNumber TwoToneNumbers[] = {
      [](TSignal& S, double V) { S.TwoTone.Ratio = V; }},
 };
 
+TChannelValues NoiseValuesOf(const TSignal& Signal, int32_t Rate)
+{
+    const TNoise Noise{DescriptorOf(Signal.Kind).Colour, Signal.Seed, Signal.IndependentChannels};
+    return [Noise, Rate](int Channel, uint64_t First, uint32_t Frames, double* Out) {
+        NoiseValues(Noise, Rate, Channel, First, Frames, Out);
+    };
+}
+
+TChannelValues TwoToneValuesOf(const TSignal& Signal, int32_t Rate)
+{
+    return [Tones = Signal.TwoTone, Rate](int, uint64_t First, uint32_t Frames, double* Out) {
+        TwoToneValues(Tones, Rate, First, Frames, Out);
+    };
+}
+
+// The first tone's: the frequency controls show one of the two.
+double FirstToneFrequency(const TSignal& Signal) { return Signal.TwoTone.Frequency0; }
+
 constexpr double ToneLevelMax = static_cast<double>(LevelRange.Max);
 
 // One row a signal, in the window's order.
@@ -85,7 +105,8 @@ const TSignalDescriptor Descriptors[] = {
      .Section = "Noise",
      .Noise = true,
      .Colour = TNoiseColour::White,
-     .Switches = NoiseSwitches},
+     .Switches = NoiseSwitches,
+     .Values = NoiseValuesOf},
     {.Kind = TSignalKind::PinkNoise,
      .Word = "pink",
      .Option = "noise",
@@ -99,7 +120,8 @@ const TSignalDescriptor Descriptors[] = {
      .Section = "Noise",
      .Noise = true,
      .Colour = TNoiseColour::Pink,
-     .Switches = NoiseSwitches},
+     .Switches = NoiseSwitches,
+     .Values = NoiseValuesOf},
     {.Kind = TSignalKind::TwoTone,
      .Word = "two-tone",
      .Option = "two-tone",
@@ -111,7 +133,9 @@ const TSignalDescriptor Descriptors[] = {
      .LevelMax = ToneLevelMax,
      .Section = "TwoTone",
      .RefusedTogether = true,
-     .Numbers = TwoToneNumbers},
+     .Numbers = TwoToneNumbers,
+     .Values = TwoToneValuesOf,
+     .ShownFrequency = FirstToneFrequency},
 };
 
 bool SameWord(std::string_view A, std::string_view B)
@@ -158,4 +182,16 @@ std::optional<int> ChoiceOfWord(const TSignalChoice& Choice, std::string_view Wo
         if (SameWord(Word, Choice.Words[Index].Word))
             return static_cast<int>(Index);
     return std::nullopt;
+}
+
+bool SameOwnValues(const TSignal& A, const TSignal& B)
+{
+    if (A.Kind != B.Kind)
+        return false;
+    const TSignalDescriptor& Descriptor = DescriptorOf(A.Kind);
+    const auto Same = [&A, &B](const auto& Value) { return Value.Get(A) == Value.Get(B); };
+    return std::all_of(Descriptor.Numbers.begin(), Descriptor.Numbers.end(), Same)
+           && std::all_of(Descriptor.Choices.begin(), Descriptor.Choices.end(), Same)
+           && std::all_of(Descriptor.Switches.begin(), Descriptor.Switches.end(), Same)
+           && (!Descriptor.Noise || A.Seed == B.Seed);
 }

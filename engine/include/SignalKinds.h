@@ -17,6 +17,7 @@
 #include "Noise.h"
 #include "Signal.h"
 #include "Tone.h"
+#include "ValueRender.h"
 
 // How a level in dB sets the signal's size: the tone's peak 2^(L/6) of full scale; noise with the RMS of the tone at
 // the same level; two tones sharing the tone's peak in their ratio.
@@ -81,6 +82,11 @@ struct TSignalDescriptor {
     std::span<const TSignalNumber> Numbers{};
     std::span<const TSignalChoice> Choices{};
     std::span<const TSignalSwitch> Switches{};
+    // Its values frame by frame in units of its amplitude; none for the tone and the sweep, which the sine
+    // renderers play.
+    TChannelValues (*Values)(const TSignal& Signal, int32_t Rate) = nullptr;
+    // The frequency the frequency controls show while it plays, in Hz; none for a signal that has none.
+    double (*ShownFrequency)(const TSignal& Signal) = nullptr;
 
     bool Uses(TSpecifiedControl Control) const;
 };
@@ -95,6 +101,9 @@ inline bool IsNoise(TSignalKind Kind) { return DescriptorOf(Kind).Noise; }
 
 // The index of Word among the choice's words, in any case of letters; none for another word.
 std::optional<int> ChoiceOfWord(const TSignalChoice& Choice, std::string_view Word);
+
+// Whether A and B play the same values: the same signal, its own numbers, choices and switches, and a noise's seed.
+bool SameOwnValues(const TSignal& A, const TSignal& B);
 
 // The signal of that settings word, in any case of letters; none for a word no signal has.
 const TSignalDescriptor* DescriptorOfWord(std::string_view Word);
