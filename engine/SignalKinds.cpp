@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Noise.h"
+#include "TwoTone.h"
 
 namespace {
 
 // A ratio of amplitudes, 120 dB either way.
 constexpr TValueRange RatioRange{0.000001L, 1000000.0L};
 
-constexpr std::string_view NotUsedByTheSignal = "The chosen signal does not use this control.";
+constexpr std::string_view NoiseUsesNone = "Noise has no frequency and no phase.";
 
 constexpr TSignalNumber SweepNumbers[] = {
     {"From", "from", "Hz", FrequencyRange, 20, true, [](const TSignal& S) { return S.Sweep.From; },
@@ -48,105 +48,94 @@ constexpr TSignalNumber TwoToneNumbers[] = {
      [](TSignal& S, double V) { S.TwoTone.Ratio = V; }},
 };
 
+TChannelValues NoiseValuesOf(const TSignal& Signal, int32_t Rate)
+{
+    const TNoise Noise{DescriptorOf(Signal.Kind).Colour, Signal.Seed, Signal.IndependentChannels};
+    return [Noise, Rate](int Channel, uint64_t First, uint32_t Frames, double* Out) {
+        NoiseValues(Noise, Rate, Channel, First, Frames, Out);
+    };
+}
+
+TChannelValues TwoToneValuesOf(const TSignal& Signal, int32_t Rate)
+{
+    return [Tones = Signal.TwoTone, Rate](int, uint64_t First, uint32_t Frames, double* Out) {
+        TwoToneValues(Tones, Rate, First, Frames, Out);
+    };
+}
+
+// The first tone's: the frequency controls show one of the two.
+double FirstToneFrequency(const TSignal& Signal) { return Signal.TwoTone.Frequency0; }
+
 constexpr double ToneLevelMax = static_cast<double>(LevelRange.Max);
 
 // One row a signal, in the window's order.
 const TSignalDescriptor Descriptors[] = {
-    {TSignalKind::Tone,
-     "tone",
-     "",
-     "",
-     "Steady tone",
-     "",
-     "Sine test tone",
-     true,
-     true,
-     true,
-     NotUsedByTheSignal,
-     TLevelLaw::Peak,
-     ToneLevelMax,
-     "",
-     false,
-     false,
-     {},
-     {},
-     {}},
-    {TSignalKind::Sweep,
-     "sweep",
-     "sweep",
-     "",
-     "Sweep",
-     "",
-     "Sine sweep",
-     false,
-     true,
-     true,
-     "A sweep sets its own frequency: these controls follow it as it plays.",
-     TLevelLaw::Peak,
-     ToneLevelMax,
-     "Sweep",
-     false,
-     false,
-     SweepNumbers,
-     SweepChoices,
-     {}},
-    {TSignalKind::WhiteNoise,
-     "white",
-     "noise",
-     "white",
-     "White noise",
-     "White noise",
-     "White noise",
-     false,
-     false,
-     false,
-     "Noise has no frequency and no phase.",
-     TLevelLaw::Rms,
-     WhiteNoiseLevelMax,
-     "Noise",
-     true,
-     false,
-     {},
-     {},
-     NoiseSwitches},
-    {TSignalKind::PinkNoise,
-     "pink",
-     "noise",
-     "pink",
-     "Pink noise",
-     "Pink noise",
-     "Pink noise",
-     false,
-     false,
-     false,
-     "Noise has no frequency and no phase.",
-     TLevelLaw::Rms,
-     PinkNoiseLevelMax,
-     "Noise",
-     true,
-     false,
-     {},
-     {},
-     NoiseSwitches},
-    {TSignalKind::TwoTone,
-     "two-tone",
-     "two-tone",
-     "",
-     "Two tones",
-     "Two tones",
-     "Two tones",
-     false,
-     false,
-     false,
-     "Two tones set their own frequencies and start from phase 0.",
-     TLevelLaw::SharedPeak,
-     ToneLevelMax,
-     "TwoTone",
-     false,
-     true,
-     TwoToneNumbers,
-     {},
-     {}},
+    {.Kind = TSignalKind::Tone,
+     .Word = "tone",
+     .Label = "Steady tone",
+     .StreamName = "Sine test tone",
+     .UsesFrequency = true,
+     .UsesPhaseDifference = true,
+     .UsesPhaseOffset = true,
+     .Law = TLevelLaw::Peak,
+     .LevelMax = ToneLevelMax},
+    {.Kind = TSignalKind::Sweep,
+     .Word = "sweep",
+     .Option = "sweep",
+     .Label = "Sweep",
+     .StreamName = "Sine sweep",
+     .UsesPhaseDifference = true,
+     .UsesPhaseOffset = true,
+     .UnusedReason = "A sweep sets its own frequency: these controls follow it as it plays.",
+     .Law = TLevelLaw::Peak,
+     .LevelMax = ToneLevelMax,
+     .Section = "Sweep",
+     .Numbers = SweepNumbers,
+     .Choices = SweepChoices},
+    {.Kind = TSignalKind::WhiteNoise,
+     .Word = "white",
+     .Option = "noise",
+     .OptionValue = "white",
+     .Label = "White noise",
+     .Title = "White noise",
+     .StreamName = "White noise",
+     .UnusedReason = NoiseUsesNone,
+     .Law = TLevelLaw::Rms,
+     .LevelMax = WhiteNoiseLevelMax,
+     .Section = "Noise",
+     .Noise = true,
+     .Colour = TNoiseColour::White,
+     .Switches = NoiseSwitches,
+     .Values = NoiseValuesOf},
+    {.Kind = TSignalKind::PinkNoise,
+     .Word = "pink",
+     .Option = "noise",
+     .OptionValue = "pink",
+     .Label = "Pink noise",
+     .Title = "Pink noise",
+     .StreamName = "Pink noise",
+     .UnusedReason = NoiseUsesNone,
+     .Law = TLevelLaw::Rms,
+     .LevelMax = PinkNoiseLevelMax,
+     .Section = "Noise",
+     .Noise = true,
+     .Colour = TNoiseColour::Pink,
+     .Switches = NoiseSwitches,
+     .Values = NoiseValuesOf},
+    {.Kind = TSignalKind::TwoTone,
+     .Word = "two-tone",
+     .Option = "two-tone",
+     .Label = "Two tones",
+     .Title = "Two tones",
+     .StreamName = "Two tones",
+     .UnusedReason = "Two tones set their own frequencies and start from phase 0.",
+     .Law = TLevelLaw::SharedPeak,
+     .LevelMax = ToneLevelMax,
+     .Section = "TwoTone",
+     .RefusedTogether = true,
+     .Numbers = TwoToneNumbers,
+     .Values = TwoToneValuesOf,
+     .ShownFrequency = FirstToneFrequency},
 };
 
 bool SameWord(std::string_view A, std::string_view B)
@@ -185,4 +174,24 @@ const TSignalDescriptor* DescriptorOfWord(std::string_view Word)
         if (SameWord(Word, Descriptor.Word))
             return &Descriptor;
     return nullptr;
+}
+
+std::optional<int> ChoiceOfWord(const TSignalChoice& Choice, std::string_view Word)
+{
+    for (size_t Index = 0; Index < Choice.Words.size(); ++Index)
+        if (SameWord(Word, Choice.Words[Index].Word))
+            return static_cast<int>(Index);
+    return std::nullopt;
+}
+
+bool SameOwnValues(const TSignal& A, const TSignal& B)
+{
+    if (A.Kind != B.Kind)
+        return false;
+    const TSignalDescriptor& Descriptor = DescriptorOf(A.Kind);
+    const auto Same = [&A, &B](const auto& Value) { return Value.Get(A) == Value.Get(B); };
+    return std::all_of(Descriptor.Numbers.begin(), Descriptor.Numbers.end(), Same)
+           && std::all_of(Descriptor.Choices.begin(), Descriptor.Choices.end(), Same)
+           && std::all_of(Descriptor.Switches.begin(), Descriptor.Switches.end(), Same)
+           && (!Descriptor.Noise || A.Seed == B.Seed);
 }

@@ -10,11 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "Noise.h"
 #include "Signal.h"
 #include "Tone.h"
+#include "ValueRender.h"
 
 // How a level in dB sets the signal's size: the tone's peak 2^(L/6) of full scale; noise with the RMS of the tone at
 // the same level; two tones sharing the tone's peak in their ratio.
@@ -59,25 +62,31 @@ struct TSignalChoice {
 };
 
 struct TSignalDescriptor {
-    TSignalKind Kind;
-    std::string_view Word;         // the settings file's "signal=" value
-    std::string_view Option;       // the command line's option that chooses it, without "--"; empty for the tone
-    std::string_view OptionValue;  // the option's value that names it ("--noise pink"); empty when it takes numbers
-    std::string_view Label;        // in the window's list of signals
-    std::string_view Title;        // in the window's title and the stream's name; empty: the frequency names it
-    std::string_view StreamName;   // the sound server's name of the stream, before its format
-    bool UsesFrequency;
-    bool UsesPhaseDifference;
-    bool UsesPhaseOffset;
-    std::string_view UnusedReason;  // why a specified control it does not use is disabled
-    TLevelLaw Law;
-    double LevelMax;           // dB: the highest level offered, where its peaks stay below full scale
-    std::string_view Section;  // the settings file's section of its own values; empty for none
-    bool Noise;                // values from a seed: white or pink noise
-    bool RefusedTogether;      // its frequencies refused in one line together, not each on its own
-    std::span<const TSignalNumber> Numbers;
-    std::span<const TSignalChoice> Choices;
-    std::span<const TSignalSwitch> Switches;
+    TSignalKind Kind = TSignalKind::Tone;
+    std::string_view Word{};         // the settings file's "signal=" value
+    std::string_view Option{};       // the command line's option that chooses it, without "--"; empty for the tone
+    std::string_view OptionValue{};  // the option's value that names it ("--noise pink"); empty when it takes numbers
+    std::string_view Label{};        // in the window's list of signals
+    std::string_view Title{};        // in the window's title; empty: the title names the frequency
+    std::string_view StreamName{};   // the sound server's name of the stream, before its format
+    bool UsesFrequency = false;
+    bool UsesPhaseDifference = false;
+    bool UsesPhaseOffset = false;
+    std::string_view UnusedReason{};  // why a specified control it does not use is disabled
+    TLevelLaw Law = TLevelLaw::Peak;
+    double LevelMax = 0;                        // dB: the highest level offered, its peaks below full scale
+    std::string_view Section{};                 // the settings file's section of its own values; empty for none
+    bool Noise = false;                         // values from a seed: white or pink noise
+    TNoiseColour Colour = TNoiseColour::White;  // the noise's; unused by the other signals
+    bool RefusedTogether = false;               // its frequencies refused in one line together, not each alone
+    std::span<const TSignalNumber> Numbers{};
+    std::span<const TSignalChoice> Choices{};
+    std::span<const TSignalSwitch> Switches{};
+    // Its values frame by frame in units of its amplitude; none for the tone and the sweep, which the sine
+    // renderers play.
+    TChannelValues (*Values)(const TSignal& Signal, int32_t Rate) = nullptr;
+    // The frequency the frequency controls show while it plays, in Hz; none for a signal that has none.
+    double (*ShownFrequency)(const TSignal& Signal) = nullptr;
 
     bool Uses(TSpecifiedControl Control) const;
 };
@@ -89,6 +98,12 @@ const TSignalDescriptor& DescriptorOf(TSignalKind Kind);
 
 // Noise: its values come from the seed.
 inline bool IsNoise(TSignalKind Kind) { return DescriptorOf(Kind).Noise; }
+
+// The index of Word among the choice's words, in any case of letters; none for another word.
+std::optional<int> ChoiceOfWord(const TSignalChoice& Choice, std::string_view Word);
+
+// Whether A and B play the same values: the same signal, its own numbers, choices and switches, and a noise's seed.
+bool SameOwnValues(const TSignal& A, const TSignal& B);
 
 // The signal of that settings word, in any case of letters; none for a word no signal has.
 const TSignalDescriptor* DescriptorOfWord(std::string_view Word);
