@@ -12,11 +12,6 @@ namespace {
 
 constexpr double NoisePictureScale = std::numbers::sqrt2 / 3;  // noise's RMS, 1/√2 of the peak, to a third
 
-TNoiseColour ColourOf(TSignalKind Kind)
-{
-    return Kind == TSignalKind::WhiteNoise ? TNoiseColour::White : TNoiseColour::Pink;
-}
-
 }  // namespace
 
 TNoisePanel::TNoisePanel(QWidget* Parent) : TSignalPanel(Parent), ui(std::make_unique<Ui::TNoisePanel>())
@@ -40,7 +35,7 @@ TPictureValues TNoisePanel::PictureValues(const TSignal& Signal, int32_t Rate, i
 {
     const auto Columns = static_cast<uint32_t>(std::max(Width, 0));
     TPictureValues Picture{std::vector<double>(Columns), NoisePictureScale};
-    NoiseValues({ColourOf(Signal.Kind), Signal.Seed, Signal.IndependentChannels}, Rate, 0, 0, Columns,
+    NoiseValues({DescriptorOf(Signal.Kind).Colour, Signal.Seed, Signal.IndependentChannels}, Rate, 0, 0, Columns,
                 Picture.Values.data());
     return Picture;
 }

@@ -543,6 +543,7 @@ TEST_F(SignalWindowTest, TheNoiseTheTwoTonesAndDitherAreSavedAndComeBack)
     Pick(Combo("SignalBox"), "Pink noise");
     QTest::keyClick(Check("CheckBoxIndependent"), Qt::Key_Space);
     QTest::keyClick(Check("CheckBoxDither"), Qt::Key_Space);
+    const uint64_t Seed = Engine().Signal().Seed;
     Form->close();
     const TProfileFile Saved(IniPath());
     EXPECT_EQ(Saved.ReadString("Settings", "signal"), "pink");
@@ -551,7 +552,7 @@ TEST_F(SignalWindowTest, TheNoiseTheTwoTonesAndDitherAreSavedAndComeBack)
     EXPECT_EQ(Saved.ReadString("TwoTone", "first"), "997");
     EXPECT_EQ(Saved.ReadString("TwoTone", "second"), "1201.5");
     EXPECT_EQ(Saved.ReadString("TwoTone", "ratio"), "2");
-    EXPECT_FALSE(Saved.KeyExists("Settings", "seed"));
+    EXPECT_EQ(Saved.ReadString("Settings", "seed"), std::to_string(Seed));  // so that --seed repeats the noise
 
     Form.reset();
     Open();

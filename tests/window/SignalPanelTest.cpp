@@ -358,7 +358,7 @@ protected:
     void ExpectLive(const char* const (&Names)[N], bool Live)
     {
         const QString Reason = UnusedReason(GetParam().Kind);
-        ASSERT_FALSE(Reason.isEmpty());
+        ASSERT_TRUE(Live || !Reason.isEmpty());
         for (const char* Name : Names) {
             EXPECT_EQ(Find<QWidget>(Name)->isEnabled(), Live) << Name;
             EXPECT_EQ(Find<QWidget>(Name)->toolTip(), Live ? QString() : Reason) << Name;

@@ -94,7 +94,7 @@ TEST_F(StartTest, WithoutSettingsFileOpensCentredWithDefaultsAndCloseWritesAFres
     EXPECT_EQ(Form->CurrentEngine(), nullptr);
     EXPECT_EQ(ReadIni(), "[Visual]\nx=75\ny=242\nbk_code=" + std::to_string(BkCode)
                              + "\n\n[Settings]\ndevice=\nfreq=1000\nlevel0=-12\nlevel1=-12\npha_d=0\nsignal=tone\n"
-                               "dither=0\n\n[Sweep]\nfrom=20\nto=20000\nlength=10\nlaw=log\nrepeat=once\n"
+                               "dither=0\nseed=0\n\n[Sweep]\nfrom=20\nto=20000\nlength=10\nlaw=log\nrepeat=once\n"
                                "\n[Noise]\nindependent=0\n\n[TwoTone]\nfirst=60\nsecond=7000\nratio=4\n"
                                "\n[Setup]\nmodes=24/96; 16/48; 16/44.1; 16/48 m\nlatency=50\npre-buffer=500\n");
 }
