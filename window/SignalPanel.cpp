@@ -10,6 +10,7 @@
 
 #include "NumText.h"
 #include "SignalRefusal.h"
+#include "UpdatingGuard.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ bool InRange(double Value, const TValueRange& Range)
 {
     return std::isfinite(Value) && Value >= static_cast<double>(Range.Min) && Value <= static_cast<double>(Range.Max);
 }
-
-// Holds a flag set while the panel changes its own controls, so that their handlers ignore the change.
-class TPanelUpdate {
-public:
-    explicit TPanelUpdate(bool& Updating) : Flag(Updating) { Flag = true; }
-    ~TPanelUpdate() { Flag = false; }
-    TPanelUpdate(const TPanelUpdate&) = delete;
-    TPanelUpdate& operator=(const TPanelUpdate&) = delete;
-
-private:
-    bool& Flag;
-};
 
 }  // namespace
 
@@ -56,7 +45,7 @@ void TSignalPanel::ShowSignal(const TSignal& Signal, const TPCMFormat& Mode)
     FShown = Signal;
     FMode = Mode;
     {
-        const TPanelUpdate Guard(Updating);
+        const TUpdatingGuard Guard(Updating);
         for (const TBoundNumber& Bound : Numbers)
             if (Bound.Box != Committing && !Bound.Box->hasFocus())
                 ShowNumber(Bound);
@@ -80,7 +69,7 @@ void TSignalPanel::BindNumber(TEditBox* Box, const TSignalNumber& Number)
     connect(Entry, &TNumberEntry::Commit, this, &TSignalPanel::CommitNumber);
     connect(Entry, &TNumberEntry::Left, this, [this](TEditBox* Left) {
         if (const TBoundNumber* Bound = BoundOf(Left)) {
-            const TPanelUpdate Guard(Updating);
+            const TUpdatingGuard Guard(Updating);
             ShowNumber(*Bound);
         }
     });
@@ -90,7 +79,7 @@ void TSignalPanel::BindChoice(TComboBox* Box, const TSignalChoice& Choice)
 {
     Choices.emplace_back(Box, &Choice);
     {
-        const TPanelUpdate Guard(Updating);
+        const TUpdatingGuard Guard(Updating);
         Box->Clear();
         for (const TChoiceWord& Word : Choice.Words)
             Box->AddItem(Translated(Word.Label));

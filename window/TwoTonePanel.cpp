@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "SignalTexts.h"
+#include "UpdatingGuard.h"
 #include "ui_TwoTonePanel.h"
 
 namespace {
@@ -45,9 +46,8 @@ void TTwoTonePanel::ShowOwn()
         FillPairBox();
     const auto Found = std::find(Pairs.begin(), Pairs.end(), std::optional<TTwoTone>(Shown().TwoTone));
     const auto Index = Found != Pairs.end() ? Found - Pairs.begin() : static_cast<std::ptrdiff_t>(Pairs.size()) - 1;
-    Updating = true;
+    const TUpdatingGuard Guard(Updating);
     ui->TwoToneBox->SetItemIndex(static_cast<int>(Index));
-    Updating = false;
 }
 
 void TTwoTonePanel::FillPairBox()
@@ -58,12 +58,11 @@ void TTwoTonePanel::FillPairBox()
         if (PlaysAt(Standard.Tones, ListedRate))
             Pairs.emplace_back(Standard.Tones);
     Pairs.emplace_back(std::nullopt);
-    Updating = true;
+    const TUpdatingGuard Guard(Updating);
     ui->TwoToneBox->Clear();
     for (const std::optional<TTwoTone>& Pair : Pairs)
         ui->TwoToneBox->AddItem(Pair ? TwoToneName(*StandardOf(*Pair))
                                      : QCoreApplication::translate("TMainForm", AnyTwoText));
-    Updating = false;
 }
 
 // A standard pair sets both frequencies and the ratio; "Any two" keeps them, for the boxes to change.
@@ -74,8 +73,6 @@ void TTwoTonePanel::PairBoxSelect()
         return;
     TSignal Candidate = Shown();
     Candidate.TwoTone = *Pairs[Index];
-    for (TEditBox* Box : {ui->EditTwoTone0, ui->EditTwoTone1, ui->EditTwoToneRatio})
-        Box->clearFocus();  // the pair's own values show in every box
     Offer(Candidate, ui->TwoToneBox);
 }
 

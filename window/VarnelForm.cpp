@@ -30,6 +30,7 @@
 #include "SignalTexts.h"
 #include "Themes.h"
 #include "ToneSettings.h"
+#include "UpdatingGuard.h"
 #include "VarnelFormSetup.h"
 #include "VarnelWave.h"
 #include "ui_VarnelForm.h"
@@ -49,21 +50,8 @@ constexpr double SecondsPerMs = 0.001;
 constexpr int FrequencyDigits = 5;       // significant digits of a frequency set by the slider
 constexpr int DegreesPerHalfTurn = 180;  // against pi radians
 constexpr QChar DegreeSign(0x00B0);
-// How often the frequency controls and the title follow a sweep: a few times a second, enough to read them.
+// How often the frequency controls and the title follow what plays: a few times a second, enough to read them.
 constexpr std::chrono::milliseconds FollowInterval{200};
-
-// Holds Updating set while the window changes its own controls, so that their handlers ignore the change; clears
-// it at the end of the scope.
-class TUpdatingGuard {
-public:
-    explicit TUpdatingGuard(bool& Updating) : Flag(Updating) { Flag = true; }
-    ~TUpdatingGuard() { Flag = false; }
-    TUpdatingGuard(const TUpdatingGuard&) = delete;
-    TUpdatingGuard& operator=(const TUpdatingGuard&) = delete;
-
-private:
-    bool& Flag;
-};
 
 QString DitherHint()
 {
@@ -96,7 +84,7 @@ QString DegreeText(int Degrees) { return QString::fromStdString(FormatInt(Degree
 // Nearest integer, halves to even (the default rounding mode).
 int RoundHalfEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
 
-// A seed from the system's entropy: each start of output plays new noise and new dither.
+// A seed from the system's entropy: each start of output plays new values of the seed and new dither.
 uint64_t NewSeed()
 {
     std::random_device Entropy;
@@ -453,8 +441,8 @@ void TMainForm::PowerButtonClick()
     UpdateTitle();
 }
 
-// A signal the mode would fold back (a sweep's end at or above half the rate) does not start: its panel says why in
-// the command line's words, and the mode label points there.
+// A signal the mode would fold back (a frequency of its own at or above half the rate) does not start: its panel says
+// why in the command line's words, and the mode label points there.
 bool TMainForm::SignalRefused()
 {
     if (!SignalRefusal(Engine->Signal(), Engine->Mode()))
@@ -476,8 +464,8 @@ void TMainForm::EngineOutputLost()
 }
 
 // The mode; under it whether the sound server converts it, and the frequency heard where the mode cannot carry the
-// one shown (a sweep's as it goes): at or above half its rate a tone plays at its alias. Said in words, so that a
-// screen reader reads it too.
+// one shown (a followed signal's as it goes): at or above half its rate a tone plays at its alias. Said in words, so
+// that a screen reader reads it too.
 void TMainForm::ShowMode()
 {
     ModeShown = true;
@@ -568,7 +556,7 @@ void TMainForm::EditFrequencyChange()
 void TMainForm::EditFrequencyExit()
 {
     if (!Engine || Following())
-        return;  // while a sweep is chosen, the box shows where it is, or the tone once Power is off
+        return;  // while a followed signal is chosen, the box shows where it is, or the tone once Power is off
     const TUpdatingGuard Guard(Updating);
     ui->EditFrequency->SetText(General(Engine->Frequency(), LocaleDecimalSeparator()));
 }
@@ -592,7 +580,7 @@ void TMainForm::ButtonToneClick()
 {
     if (!Engine)
         return;
-    ChooseTone();  // the note nearest to where the sweep is
+    ChooseTone();  // the note nearest to where a followed signal is
     {
         const TUpdatingGuard Guard(Updating);
         ui->TonesBox->SetItemIndex(FreqToNote(Engine->Frequency()));
@@ -621,7 +609,7 @@ void TMainForm::UpdateTitle()
 }
 
 // The frequency the frequency controls stand for; else the highest frequency of the signal's own that the mode must
-// carry (the higher of two tones); none for a signal without one (noise).
+// carry; none for a signal without one.
 std::optional<double> TMainForm::AliasedFrequency() const
 {
     const TSignal Signal = Engine->Signal();

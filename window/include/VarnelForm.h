@@ -53,7 +53,7 @@ int CentredStart(int Lo, int Hi, int Size);
 // Start pulled into [Lo, Hi - Size]; a window larger than the area goes to Lo.
 int ClampedStart(int Start, int Lo, int Hi, int Size);
 
-// A frequency in five significant digits, in the fixed form: what a slider move and a followed sweep show. Hz.
+// A frequency in five significant digits, in the fixed form: what a slider move and a followed signal show. Hz.
 QString FrequencyText(double Frequency, char Separator);
 
 // The mode label: "16-bit, 44.1 kHz, stereo".
@@ -142,7 +142,7 @@ private:
     // A frequency control was touched: a signal that does not use the frequency gives way to the tone; after a
     // followed signal, the tone goes on from where it is.
     void ChooseTone();
-    // While a followed signal (a sweep) plays, the frequency controls and the title follow it; one played once turns
+    // While a followed signal plays, the frequency controls and the title follow it; one played once turns
     // Power off as it ends.
     bool Following() const;
     void UpdateFollowing();
@@ -154,8 +154,8 @@ private:
     // The frequency, phase-difference and phase-offset controls, disabled with a reason where the signal does not use
     // them; mono also disables the phase difference and links the levels.
     void EnableSpecifiedControls();
-    // The frequency whose alias the mode label names: the one shown, or the highest of the signal's own; none for
-    // noise.
+    // The frequency whose alias the mode label names: the one shown, or the highest of the signal's own; none for a
+    // signal without one.
     std::optional<double> AliasedFrequency() const;
 
     // Setup dialog.
