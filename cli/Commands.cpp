@@ -310,9 +310,9 @@ std::string NoDeviceNamed(const std::string& Name)
     return "--device: no device is named '" + Name + "'; --list-devices shows them";
 }
 
-int ListDevices()
+int ListDevices(TBackendSetMaker Backends)
 {
-    const TAudioBackends Audio;
+    const TAudioBackends Audio(Backends);
     if (!Audio.Problem().empty())
         return Complain(Audio.Problem(), Audio.ProblemStatus());
     TVarnel Engine;
@@ -343,9 +343,9 @@ void WaitWhilePlaying(const TVarnel& Engine, const TStopSignal& Stop, std::optio
             return;
 }
 
-int Play(const TToneOptions& Tone)
+int Play(const TToneOptions& Tone, TBackendSetMaker Backends)
 {
-    const TAudioBackends Audio;
+    const TAudioBackends Audio(Backends);
     if (!Audio.Problem().empty())
         return Complain(Audio.Problem(), Audio.ProblemStatus());
     TVarnel Engine;
@@ -383,11 +383,11 @@ int Play(const TToneOptions& Tone)
 
 // The mode the window would play: the first of the list that the device plays, else the list's first entry.
 std::optional<TPCMFormat> RenderMode(TVarnel& Engine, const TToneOptions& Tone, const TSavedSetup& Setup,
-                                     std::string& Problem, int& ProblemStatus)
+                                     TBackendSetMaker Backends, std::string& Problem, int& ProblemStatus)
 {
     if (Tone.Mode && !Tone.Device)
         return Tone.Mode;
-    const TAudioBackends Audio;
+    const TAudioBackends Audio(Backends);
     if (!Audio.Problem().empty()) {
         Problem = Audio.Problem();
         ProblemStatus = Audio.ProblemStatus();
@@ -501,7 +501,7 @@ int WriteSweep(const TVarnel& Engine, const TOptions& Options)
     return WriteInverse(Signal, Options.InverseFile);
 }
 
-int Render(const TOptions& Options)
+int Render(const TOptions& Options, TBackendSetMaker Backends)
 {
     const TToneOptions& Tone = Options.Tone;
     TVarnel Engine;
@@ -510,7 +510,7 @@ int Render(const TOptions& Options)
         return *Refused;
     std::string Problem;
     int ProblemStatus = ExitUsage;
-    const std::optional<TPCMFormat> Mode = RenderMode(Engine, Tone, Setup, Problem, ProblemStatus);
+    const std::optional<TPCMFormat> Mode = RenderMode(Engine, Tone, Setup, Backends, Problem, ProblemStatus);
     if (!Mode)
         return Complain(Problem, ProblemStatus);
     SetMode(Engine, *Mode);
@@ -526,16 +526,16 @@ int Render(const TOptions& Options)
     return Sweeps(Engine) ? WriteSweep(Engine, Options) : WriteSignal(Engine, *Tone.Duration, Options.RenderFile);
 }
 
-int Run(TOptions& Options)
+int Run(TOptions& Options, TBackendSetMaker Backends)
 {
     for (const std::string& Note : ClampToneOptions(Options.Tone))
         Complain(Note, ExitDone);
     switch (Options.Command) {
     case TCommand::Help: return PrintOut(UsageText());
     case TCommand::Version: return PrintOut("varnel " VARNEL_VERSION "\n");
-    case TCommand::ListDevices: return ListDevices();
-    case TCommand::Play: return Play(Options.Tone);
-    case TCommand::Render: return Render(Options);
+    case TCommand::ListDevices: return ListDevices(Backends);
+    case TCommand::Play: return Play(Options.Tone, Backends);
+    case TCommand::Render: return Render(Options, Backends);
     case TCommand::None: break;
     }
     return ExitUsage;
@@ -543,11 +543,11 @@ int Run(TOptions& Options)
 
 }  // namespace
 
-int RunCommandLine(int Argc, const char* const* Argv)
+int RunCommandLine(int Argc, const char* const* Argv, TBackendSetMaker Backends)
 {
     const std::vector<std::string_view> Args(Argv + 1, Argv + Argc);
     auto Parsed = ParseOptions(Args);
     if (const auto* Error = std::get_if<TUsageError>(&Parsed))
         return Complain(Error->Message, ExitUsage);
-    return Run(std::get<TOptions>(Parsed));
+    return Run(std::get<TOptions>(Parsed), Backends);
 }

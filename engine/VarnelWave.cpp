@@ -186,6 +186,8 @@ void TVarnel::Start()
     WAVEFORMATEXTENSIBLE Format;
     MakeWaveFormat(Format, FMode, 0);
     HWAVEOUT Handle = nullptr;
+    // A sound server shows what plays: the signal chosen when output starts.
+    waveOutSetStreamTitle(DescriptorOf(Signal().Kind).StreamName);
     if (waveOutOpen(&Handle, FDeviceID, &Format.Format, &WaveOutCallback, Link.get(),
                     CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT)
         != MMSYSERR_NOERROR)

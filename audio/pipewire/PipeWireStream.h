@@ -28,7 +28,8 @@ class TPipeWireStream final : public TQueuedStream {
 public:
     // Sink: a sink's node name, which the stream keeps to (it ends when the sink goes), or empty for the graph's
     // default output, which it follows wherever the user moves it.
-    TPipeWireStream(const std::string& Remote, const std::string& Sink, const TPcmSpec& Spec,
+    // Title: what the server shows before the format, such as "Pink noise".
+    TPipeWireStream(const std::string& Remote, const std::string& Sink, const std::string& Title, const TPcmSpec& Spec,
                     const TNotifyTarget& Target);
     ~TPipeWireStream() override;
 
@@ -40,7 +41,7 @@ public:
     uint32_t NodeId();
 
 private:
-    MMRESULT Connect(const std::string& Sink);
+    MMRESULT Connect(const std::string& Sink, const std::string& Title);
     void Process();
     bool MissedCycle(uint64_t Frames);
     size_t CopyQueued(char* Memory, size_t Bytes, WAVEHDR*& Finished);

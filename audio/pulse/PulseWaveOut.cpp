@@ -91,7 +91,7 @@ MMRESULT TPulseWaveOut::OpenStream(const TListedDevice& Device, const TPcmSpec& 
     const auto SampleSpec = PulseSpecOf(Spec);
     if (!SampleSpec)
         return WAVERR_BADFORMAT;
-    auto Opened = std::make_unique<TPulseStream>(Server, Outputs[Device.Key].Sink, *SampleSpec, Target);
+    auto Opened = std::make_unique<TPulseStream>(Server, Outputs[Device.Key].Sink, StreamTitle(), *SampleSpec, Target);
     if (const MMRESULT Error = Opened->OpenResult())
         return Error;
     Stream = std::move(Opened);
