@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "AudioBackends.h"
 #include "Commands.h"
 #include "ModuleLoader.h"
 #include "StartChoice.h"
@@ -12,7 +13,7 @@ int main(int argc, char* argv[])
 {
     const TStartChoice Start = ChooseStart({argv + 1, argv + argc}, ProcessDisplayEnvironment());
     if (Start.Kind == TStartKind::CommandLine)
-        return RunCommandLine(argc, argv);  // before any QApplication: it needs no display
+        return RunCommandLine(argc, argv, LoadedBackendSet);  // before any QApplication: it needs no display
     if (Start.Kind == TStartKind::Refused) {
         std::fprintf(stderr, "varnel: %s\n", Start.Message.c_str());  // before the toolkit could abort on it
         return Start.Status;

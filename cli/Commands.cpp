@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,9 +17,11 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "AudioBackends.h"
+#include "Dither.h"
 #include "HeardFrequency.h"
 #include "ModeLabel.h"
 #include "ModeList.h"
@@ -26,6 +29,9 @@
 #include "Options.h"
 #include "ProfileFile.h"
 #include "SettingsLocation.h"
+#include "SignalKinds.h"
+#include "SignalRefusal.h"
+#include "SignalSettings.h"
 #include "StopSignal.h"
 #include "SweepRender.h"
 #include "ToneRender.h"
@@ -85,7 +91,6 @@ std::optional<uint32_t> FindDeviceByName(TVarnel& Engine, const std::string& Nam
     return static_cast<uint32_t>(Names.rend() - Found) - 1;
 }
 
-// What the window would start with, then the command line's values over it.
 // A seed from the system's entropy: a new noise each run.
 uint64_t NewSeed()
 {
@@ -93,27 +98,78 @@ uint64_t NewSeed()
     return (uint64_t{Entropy()} << 32) | Entropy();
 }
 
-// Noise or two tones, and the dither of any signal; a seed that was not given is said, so the run can be repeated.
-void ApplySignal(TVarnel& Engine, const TToneOptions& Tone)
+// "Pink noise" as "pink noise", inside a sentence.
+std::string Lowered(std::string_view Label)
 {
-    TSignal Signal = Engine.Signal();
-    if (Tone.Noise)
-        Signal.Kind = *Tone.Noise == TNoiseColour::White ? TSignalKind::WhiteNoise : TSignalKind::PinkNoise;
-    if (Tone.TwoTone) {
-        Signal.Kind = TSignalKind::TwoTone;
+    std::string Text(Label);
+    if (!Text.empty())
+        Text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Text[0])));
+    return Text;
+}
+
+// The signal an option names, with the option's values over what the settings keep for it.
+TSignal GivenSignal(TSignal Signal, TSignalKind Kind, const TToneOptions& Tone)
+{
+    Signal.Kind = Kind;
+    if (Tone.SweepFrom)
+        Signal.Sweep = {*Tone.SweepFrom, *Tone.SweepTo, *Tone.Duration, Tone.SweepLaw.value_or(TSweepLaw::Log)};
+    if (Tone.TwoTone)
         Signal.TwoTone = *Tone.TwoTone;
-    }
     Signal.IndependentChannels = Tone.IndependentChannels;
     Signal.Dither = Tone.Dither;
     Signal.Seed = Tone.Seed.value_or(0);
-    if ((Tone.Noise || Tone.Dither) && !Tone.Seed) {
-        Signal.Seed = NewSeed();
-        const std::string Seed = std::to_string(Signal.Seed);
-        Complain("seed " + Seed + "; --seed " + Seed + " gives the same samples again", ExitDone);
-    }
-    Engine.SetSignal(Signal);
+    return Signal;
 }
 
+// What the window played last, its settings, dither and seed, with the options given over them; --duration is
+// a sweep's length, as with --sweep.
+TSignal SavedSignal(TSignal Signal, std::optional<uint64_t> SavedSeed, const TToneOptions& Tone)
+{
+    if (Signal.Kind == TSignalKind::Sweep && Tone.Duration)
+        Signal.Sweep.Seconds = *Tone.Duration;
+    Signal.IndependentChannels = Signal.IndependentChannels || Tone.IndependentChannels;
+    Signal.Dither = Signal.Dither || Tone.Dither;
+    Signal.Seed = Tone.Seed ? *Tone.Seed : SavedSeed.value_or(0);
+    return Signal;
+}
+
+bool TakesSeed(const TSignal& Signal) { return IsNoise(Signal.Kind) || Signal.Dither; }
+
+// The options that need a signal the settings' one may not be, refused in the words used when one is given.
+std::optional<std::string> CheckSavedSignal(const TSignal& Signal, const TToneOptions& Tone)
+{
+    const TSignalDescriptor& Descriptor = DescriptorOf(Signal.Kind);
+    if (Tone.PhaseDifference && !Descriptor.UsesPhaseDifference)
+        return "--phase-difference: not with the settings' signal, " + Lowered(Descriptor.Label)
+               + "; give --frequency for the tone";
+    if (Tone.IndependentChannels && !Descriptor.Noise)
+        return "--independent-channels: only with --noise";
+    if (Tone.Seed && !TakesSeed(Signal))
+        return "--seed: only with --noise or --dither";
+    return std::nullopt;
+}
+
+// The signal to play: the one an option names (--frequency names the tone), else the one the settings keep. A seed
+// that is neither given nor kept is drawn and said, so the run can be repeated.
+std::variant<TSignal, std::string> ChooseSignal(const TProfileFile& Ini, const TSignal& Default,
+                                                const TToneOptions& Tone)
+{
+    const TSignal Saved = LoadSignalSettings(Ini, Default);
+    const std::optional<TSignalKind> Given = GivenSignalKind(Tone);
+    const std::optional<uint64_t> Seed = SavedSeed(Ini);
+    TSignal Signal = Given ? GivenSignal(Saved, *Given, Tone) : SavedSignal(Saved, Seed, Tone);
+    if (!Given)
+        if (const auto Problem = CheckSavedSignal(Signal, Tone))
+            return *Problem;
+    if (TakesSeed(Signal) && !Tone.Seed && (Given || !Seed)) {
+        Signal.Seed = NewSeed();
+        const std::string Text = std::to_string(Signal.Seed);
+        Complain("seed " + Text + "; --seed " + Text + " gives the same samples again", ExitDone);
+    }
+    return Signal;
+}
+
+// What the window would start with, then the command line's values over it; the signal comes after (ApplySignal).
 TSavedSetup ApplySettings(TVarnel& Engine, const TToneOptions& Tone)
 {
     const TProfileFile Ini(SettingsPath());
@@ -131,11 +187,17 @@ TSavedSetup ApplySettings(TVarnel& Engine, const TToneOptions& Tone)
         Engine.SetPhaseDif(static_cast<double>(*Tone.PhaseDifference * std::numbers::pi_v<long double> / 180));
     if (Tone.Latency)
         Engine.SetLatency(*Tone.Latency * SecondsPerMs);
-    if (Tone.SweepFrom)
-        Engine.SetSignal({TSignalKind::Sweep,
-                          {*Tone.SweepFrom, *Tone.SweepTo, *Tone.Duration, Tone.SweepLaw.value_or(TSweepLaw::Log)}});
-    ApplySignal(Engine, Tone);
     return Setup;
+}
+
+// The signal ChooseSignal gives into the engine; a refusal when the options do not go with the settings' signal.
+std::optional<int> ApplySignal(TVarnel& Engine, const TToneOptions& Tone)
+{
+    const auto Signal = ChooseSignal(TProfileFile(SettingsPath()), Engine.Signal(), Tone);
+    if (const auto* Problem = std::get_if<std::string>(&Signal))
+        return Complain(*Problem, ExitUsage);
+    Engine.SetSignal(std::get<TSignal>(Signal));
+    return std::nullopt;
 }
 
 bool Sweeps(const TVarnel& Engine) { return Engine.Signal().Kind == TSignalKind::Sweep; }
@@ -147,15 +209,10 @@ std::string Decimal(double Value)
     return Text;
 }
 
-// A sweep the mode cannot carry: an end at or above half the rate, or shorter than one buffer.
+// A sweep shorter than one buffer, which the ring could not place.
 std::optional<std::string> SweepProblem(const TVarnel& Engine)
 {
     const TSweep Sweep = Engine.Signal().Sweep;
-    const double Nyquist = Engine.Mode().Rate / 2.0;
-    for (const double End : {Sweep.From, Sweep.To})
-        if (End >= Nyquist)
-            return "--sweep: " + Decimal(End) + " Hz is at or above " + Decimal(Nyquist) + " Hz, half the rate of "
-                   + ModeEntry(Engine.Mode());
     WAVEFORMATEXTENSIBLE Format;
     MakeWaveFormat(Format, Engine.Mode(), 0);
     const uint32_t BufferFrames = BufferBytes(Engine.Latency(), Format.Format) / Format.Format.nBlockAlign;
@@ -165,15 +222,18 @@ std::optional<std::string> SweepProblem(const TVarnel& Engine)
     return std::nullopt;
 }
 
-// The log sweep plays the synchronized length nearest to the one asked; the user hears which.
+// The log sweep plays the synchronized length nearest to the one asked; the user hears which. A downward sweep's
+// L is negative: the count of cycles is said as a count.
 void SayLength(const TVarnel& Engine)
 {
     const TSweep Sweep = Engine.Signal().Sweep;
-    if (SyncLogRate(Sweep) != 0)
-        Complain("--sweep: the log sweep plays " + Decimal(SweepLength(Sweep))
-                     + " s, f1*L = " + Decimal(static_cast<double>(std::nearbyint(Sweep.From * SyncLogRate(Sweep))))
-                     + " whole cycles of " + Decimal(Sweep.From) + " Hz",
-                 ExitDone);
+    const long double Rate = SyncLogRate(Sweep);
+    if (Rate == 0)
+        return;
+    const double Cycles = static_cast<double>(std::nearbyint(Sweep.From * Rate));
+    Complain("--sweep: the log sweep plays " + Decimal(SweepLength(Sweep)) + " s, " + (Cycles < 0 ? "|f1*L|" : "f1*L")
+                 + " = " + Decimal(std::abs(Cycles)) + " whole cycles of " + Decimal(Sweep.From) + " Hz",
+             ExitDone);
 }
 
 // A sweep must fit the mode it plays in; then its length is said.
@@ -187,20 +247,28 @@ std::optional<int> RefuseSweep(const TVarnel& Engine)
     return std::nullopt;
 }
 
-// Two tones above the mode's Nyquist frequency, or dither at 32 bits, are refused; noise whose level (from the
-// settings) lies above its highest plays at the highest, which is said.
+// A signal whose frequencies the mode cannot carry, or --dither at 32 bits, is refused; dither the settings keep is
+// left out at 32 bits, as the window leaves it. A level (from the settings) above the signal's highest plays at the
+// highest, which is said.
 std::optional<int> RefuseSignal(TVarnel& Engine, const TToneOptions& Tone)
 {
+    TSignal Signal = Engine.Signal();
+    if (const auto Problem = SignalRefusal(Signal, Engine.Mode()))
+        return Complain(*Problem, ExitUsage);
     if (const auto Problem = CheckSignalMode(Tone, Engine.Mode()))
         return Complain(*Problem, ExitUsage);
-    if (!Tone.Noise)
-        return std::nullopt;
-    const double Highest = NoiseLevelMax(*Tone.Noise);
+    if (Signal.Dither && !DithersWidth(Engine.Mode().Bits)) {
+        Signal.Dither = false;
+        Engine.SetSignal(Signal);
+    }
+    const TSignalDescriptor& Descriptor = DescriptorOf(Signal.Kind);
+    const double Highest = Descriptor.LevelMax;
     for (const auto& [Level, Set, Name] :
          {std::tuple{Engine.Level0(), &TVarnel::SetLevel0, "left"}, {Engine.Level1(), &TVarnel::SetLevel1, "right"}})
         if (Level > Highest) {
-            Complain("the " + std::string(Name) + " level " + Decimal(Level) + " dB lies above the noise's highest, "
-                         + Decimal(Highest) + " dB; using " + Decimal(Highest) + " dB",
+            Complain("the " + std::string(Name) + " level " + Decimal(Level) + " dB lies above the highest of "
+                         + Lowered(Descriptor.Label) + ", " + Decimal(Highest) + " dB; using " + Decimal(Highest)
+                         + " dB",
                      ExitDone);
             (Engine.*Set)(Highest);
         }
@@ -256,9 +324,9 @@ std::string ListedMode(uint32_t Index, const TPCMFormats& Formats)
     return ModeLabel(Found, '.') + (Converted ? ", converted" : "");
 }
 
-int ListDevices()
+int ListDevices(TBackendSetMaker Backends)
 {
-    const TAudioBackends Audio;
+    const TAudioBackends Audio(Backends);
     if (!Audio.Problem().empty())
         return Complain(Audio.Problem(), Audio.ProblemStatus());
     TVarnel Engine;
@@ -285,13 +353,15 @@ void WaitWhilePlaying(const TVarnel& Engine, const TStopSignal& Stop, std::optio
             return;
 }
 
-int Play(const TToneOptions& Tone)
+int Play(const TToneOptions& Tone, TBackendSetMaker Backends)
 {
-    const TAudioBackends Audio;
+    const TAudioBackends Audio(Backends);
     if (!Audio.Problem().empty())
         return Complain(Audio.Problem(), Audio.ProblemStatus());
     TVarnel Engine;
     const TSavedSetup Setup = ApplySettings(Engine, Tone);
+    if (const auto Refused = ApplySignal(Engine, Tone))
+        return *Refused;
     if (DeviceCount() == 0)
         return Complain("no audio device", ExitFailed);
     const TDeviceChoice Device = ChooseDevice(Engine, Tone, Setup.DeviceName);
@@ -304,9 +374,9 @@ int Play(const TToneOptions& Tone)
         return Complain("Unknown mode. '" + Device.Name + "' plays none of: " + PCMFormatsToStr(Wanted, '.'),
                         ExitFailed);
     SetMode(Engine, Mode);
-    if (const auto Refused = RefuseSweep(Engine))
-        return *Refused;
     if (const auto Refused = RefuseSignal(Engine, Tone))
+        return *Refused;
+    if (const auto Refused = RefuseSweep(Engine))
         return *Refused;
     const TStopSignal Stop;
     // A device lost while playing (unplugged, its stream ended by the sound server) ends the wait at once.
@@ -323,11 +393,11 @@ int Play(const TToneOptions& Tone)
 
 // The mode the window would play: the first of the list that the device plays, else the list's first entry.
 std::optional<TPCMFormat> RenderMode(TVarnel& Engine, const TToneOptions& Tone, const TSavedSetup& Setup,
-                                     std::string& Problem, int& ProblemStatus)
+                                     TBackendSetMaker Backends, std::string& Problem, int& ProblemStatus)
 {
     if (Tone.Mode && !Tone.Device)
         return Tone.Mode;
-    const TAudioBackends Audio;
+    const TAudioBackends Audio(Backends);
     if (!Audio.Problem().empty()) {
         Problem = Audio.Problem();
         ProblemStatus = Audio.ProblemStatus();
@@ -441,14 +511,16 @@ int WriteSweep(const TVarnel& Engine, const TOptions& Options)
     return WriteInverse(Signal, Options.InverseFile);
 }
 
-int Render(const TOptions& Options)
+int Render(const TOptions& Options, TBackendSetMaker Backends)
 {
     const TToneOptions& Tone = Options.Tone;
     TVarnel Engine;
     const TSavedSetup Setup = ApplySettings(Engine, Tone);
+    if (const auto Refused = ApplySignal(Engine, Tone))
+        return *Refused;
     std::string Problem;
     int ProblemStatus = ExitUsage;
-    const std::optional<TPCMFormat> Mode = RenderMode(Engine, Tone, Setup, Problem, ProblemStatus);
+    const std::optional<TPCMFormat> Mode = RenderMode(Engine, Tone, Setup, Backends, Problem, ProblemStatus);
     if (!Mode)
         return Complain(Problem, ProblemStatus);
     SetMode(Engine, *Mode);
@@ -457,23 +529,23 @@ int Render(const TOptions& Options)
         return Complain("--duration: a WAV file of " + ModeEntry(*Mode) + " holds at most "
                             + std::to_string(static_cast<long>(LongestWav(*Mode))) + " seconds",
                         ExitUsage);
-    if (const auto Refused = RefuseSweep(Engine))
-        return *Refused;
     if (const auto Refused = RefuseSignal(Engine, Tone))
+        return *Refused;
+    if (const auto Refused = RefuseSweep(Engine))
         return *Refused;
     return Sweeps(Engine) ? WriteSweep(Engine, Options) : WriteSignal(Engine, *Tone.Duration, Options.RenderFile);
 }
 
-int Run(TOptions& Options)
+int Run(TOptions& Options, TBackendSetMaker Backends)
 {
     for (const std::string& Note : ClampToneOptions(Options.Tone))
         Complain(Note, ExitDone);
     switch (Options.Command) {
     case TCommand::Help: return PrintOut(UsageText());
     case TCommand::Version: return PrintOut("varnel " VARNEL_VERSION "\n");
-    case TCommand::ListDevices: return ListDevices();
-    case TCommand::Play: return Play(Options.Tone);
-    case TCommand::Render: return Render(Options);
+    case TCommand::ListDevices: return ListDevices(Backends);
+    case TCommand::Play: return Play(Options.Tone, Backends);
+    case TCommand::Render: return Render(Options, Backends);
     case TCommand::None: break;
     }
     return ExitUsage;
@@ -481,11 +553,11 @@ int Run(TOptions& Options)
 
 }  // namespace
 
-int RunCommandLine(int Argc, const char* const* Argv)
+int RunCommandLine(int Argc, const char* const* Argv, TBackendSetMaker Backends)
 {
     const std::vector<std::string_view> Args(Argv + 1, Argv + Argc);
     auto Parsed = ParseOptions(Args);
     if (const auto* Error = std::get_if<TUsageError>(&Parsed))
         return Complain(Error->Message, ExitUsage);
-    return Run(std::get<TOptions>(Parsed));
+    return Run(std::get<TOptions>(Parsed), Backends);
 }

@@ -13,6 +13,8 @@
 #include "FreqScale.h"
 #include "ModeList.h"
 #include "NumText.h"
+#include "SignalKinds.h"
+#include "SignalRefusal.h"
 #include "VarnelWave.h"
 
 namespace {
@@ -30,6 +32,18 @@ struct TOptionSpec {
 };
 
 std::string Quoted(std::string_view Text) { return "'" + std::string(Text) + "'"; }
+
+// "a, b and c": each word after Prefix, the last two joined by Last.
+std::string Listed(const std::vector<std::string_view>& Words, std::string_view Prefix, std::string_view Last)
+{
+    std::string Text;
+    for (size_t Index = 0; Index < Words.size(); ++Index) {
+        if (Index > 0)
+            Text += Index + 1 == Words.size() ? Last : ", ";
+        Text += std::string(Prefix) + std::string(Words[Index]);
+    }
+    return Text;
+}
 
 // Plain decimal as in the settings file: no "nan", "inf" or value beyond the double range.
 std::optional<double> ParseNumber(std::string_view Text) { return Text.empty() ? std::nullopt : ParseFileFloat(Text); }
@@ -123,15 +137,28 @@ std::optional<std::string> ApplyMode(TOptions& Options, std::string_view Value)
     return std::nullopt;
 }
 
+// The noise whose descriptor --noise names by Value.
 std::optional<std::string> ApplyNoise(TOptions& Options, std::string_view Value)
 {
-    if (Value == "white")
-        Options.Tone.Noise = TNoiseColour::White;
-    else if (Value == "pink")
-        Options.Tone.Noise = TNoiseColour::Pink;
-    else
-        return Quoted(Value) + " is not accepted";
-    return std::nullopt;
+    for (const TSignalDescriptor& Descriptor : SignalDescriptors())
+        if (Descriptor.Noise && Descriptor.OptionValue == Value) {
+            Options.Tone.Noise = Descriptor.Colour;
+            return std::nullopt;
+        }
+    return Quoted(Value) + " is not accepted";
+}
+
+// The colours --noise takes: "white or pink".
+std::string_view NoiseAccepts()
+{
+    static const std::string Text = [] {
+        std::vector<std::string_view> Words;
+        for (const TSignalDescriptor& Descriptor : SignalDescriptors())
+            if (Descriptor.Noise)
+                Words.push_back(Descriptor.OptionValue);
+        return Listed(Words, "", " or ");
+    }();
+    return Text;
 }
 
 // "F0:F1" or "F0:F1:RATIO"; each frequency within the tone's range, the two apart, the ratio above 0.
@@ -210,7 +237,7 @@ const std::vector<TOptionSpec>& OptionSpecs()
          ApplyMode},
         {"latency", "MS", "a number from 50 to 250, the length of one buffer", NumberInto(&TToneOptions::Latency)},
         {"duration", "SECONDS", "a number above 0", NumberInto(&TToneOptions::Duration, true)},
-        {"noise", "COLOUR", "white or pink", ApplyNoise},
+        {"noise", "COLOUR", NoiseAccepts(), ApplyNoise},
         {"two-tone", "PAIR",
          "smpte (60 Hz and 7 kHz at 4:1), ccif (19 and 20 kHz at 1:1), or F1:F2[:RATIO], two different frequencies "
          "in Hz and the first one's amplitude to the second's (1 when left out), such as 1000:1300:2",
@@ -295,14 +322,30 @@ std::optional<std::string> ParseOne(const std::vector<std::string_view>& Args, s
     return std::nullopt;
 }
 
-// One signal at most; the options of a signal only with it.
-std::optional<std::string> CheckSignal(const TToneOptions& Tone)
+// The options that choose a signal, each once, in the order of the signals: "sweep", "noise", "two-tone".
+std::vector<std::string_view> SignalOptionNames()
 {
-    if (int(Tone.Noise.has_value()) + int(Tone.TwoTone.has_value()) + int(Tone.SweepFrom.has_value()) > 1)
-        return "only one of --noise, --two-tone and --sweep may be given";
-    if (Tone.IndependentChannels && !Tone.Noise)
+    std::vector<std::string_view> Names;
+    for (const TSignalDescriptor& Descriptor : SignalDescriptors())
+        if (!Descriptor.Option.empty() && std::find(Names.begin(), Names.end(), Descriptor.Option) == Names.end())
+            Names.push_back(Descriptor.Option);
+    return Names;
+}
+
+// One signal at most; the options of a signal only with it. Without a signal option the settings' signal plays,
+// which may be noise: --seed and --independent-channels are then checked against it when it is known.
+std::optional<std::string> CheckSignal(const TToneOptions& Tone, const std::vector<std::string_view>& Given)
+{
+    const std::vector<std::string_view> Names = SignalOptionNames();
+    const auto IsGiven = [&Given](std::string_view Name) {
+        return std::find(Given.begin(), Given.end(), Name) != Given.end();
+    };
+    if (std::count_if(Names.begin(), Names.end(), IsGiven) > 1)
+        return "only one of " + Listed(Names, "--", " and ") + " may be given";
+    const std::optional<TSignalKind> Kind = GivenSignalKind(Tone);
+    if (Tone.IndependentChannels && Kind && !IsNoise(*Kind))
         return "--independent-channels: only with --noise";
-    if (Tone.Seed && !Tone.Noise && !Tone.Dither)
+    if (Tone.Seed && Kind && !IsNoise(*Kind) && !Tone.Dither)
         return "--seed: only with --noise or --dither";
     if (Tone.Noise && (Tone.Frequency || Tone.PhaseDifference))
         return std::string(Tone.Frequency ? "--frequency" : "--phase-difference") + ": not with --noise";
@@ -332,7 +375,8 @@ std::optional<std::string> CheckSweep(const TOptions& Options)
 }
 
 // Tone options belong to --play and --render; the list takes none of them.
-std::optional<std::string> CheckCombination(const TOptions& Options, const std::vector<std::string_view>& Args)
+std::optional<std::string> CheckCombination(const TOptions& Options, const std::vector<std::string_view>& Args,
+                                            const std::vector<std::string_view>& Given)
 {
     const TToneOptions& Tone = Options.Tone;
     if (Options.Command == TCommand::None)
@@ -345,7 +389,7 @@ std::optional<std::string> CheckCombination(const TOptions& Options, const std::
         return "--list-devices takes no other option";
     if (const auto Problem = CheckSweep(Options))
         return Problem;
-    return CheckSignal(Tone);
+    return CheckSignal(Tone, Given);
 }
 
 // Keeps Value within [Min, Max]; a note for the user when it moved.
@@ -379,7 +423,7 @@ std::variant<TOptions, TUsageError> ParseOptions(const std::vector<std::string_v
             return TUsageError{*Problem};
     if (Options.Command == TCommand::Help || Options.Command == TCommand::Version)
         return Options;
-    if (auto Problem = CheckCombination(Options, Args))
+    if (auto Problem = CheckCombination(Options, Args, Given))
         return TUsageError{*Problem};
     return Options;
 }
@@ -391,8 +435,10 @@ std::vector<std::string> ClampToneOptions(TToneOptions& Tone)
     ClampInto(Tone.Frequency, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "frequency", Notes);
     ClampInto(Tone.SweepFrom, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "sweep", Notes);
     ClampInto(Tone.SweepTo, Limit(FrequencyRange.Min), Limit(FrequencyRange.Max), "sweep", Notes);
-    // Noise is offered up to the level at which it could reach full scale.
-    const double LevelMax = Tone.Noise ? NoiseLevelMax(*Tone.Noise) : Limit(LevelRange.Max);
+    // Each signal is offered up to the level at which it could reach full scale (noise below 0 dB). Without a
+    // signal option the settings' signal plays, whose highest level is applied when it is known.
+    const std::optional<TSignalKind> Kind = GivenSignalKind(Tone);
+    const double LevelMax = Kind ? DescriptorOf(*Kind).LevelMax : Limit(LevelRange.Max);
     ClampInto(Tone.Level, Limit(LevelRange.Min), LevelMax, "level", Notes);
     ClampInto(Tone.Level0, Limit(LevelRange.Min), LevelMax, "level0", Notes);
     ClampInto(Tone.Level1, Limit(LevelRange.Min), LevelMax, "level1", Notes);
@@ -403,11 +449,12 @@ std::vector<std::string> ClampToneOptions(TToneOptions& Tone)
 
 std::optional<std::string> CheckSignalMode(const TToneOptions& Tone, const TPCMFormat& Mode)
 {
-    if (Tone.TwoTone && !PlaysAt(*Tone.TwoTone, Mode.Rate)) {
-        char Text[160];
-        std::snprintf(Text, sizeof Text, "--two-tone: %.15g Hz and %.15g Hz must both lie below %.15g Hz in %s",
-                      Tone.TwoTone->Frequency0, Tone.TwoTone->Frequency1, Mode.Rate / 2.0, ModeEntry(Mode).c_str());
-        return std::string(Text);
+    if (Tone.TwoTone) {
+        TSignal Tones;
+        Tones.Kind = TSignalKind::TwoTone;
+        Tones.TwoTone = *Tone.TwoTone;
+        if (auto Problem = SignalRefusal(Tones, Mode))
+            return Problem;
     }
     if (Tone.Dither && !DithersWidth(Mode.Bits))
         return "--dither: not in 32-bit modes, whose step lies below any converter's noise";
@@ -444,6 +491,21 @@ std::string OptionLines(TOptionGroup Group)
 
 }  // namespace
 
+std::optional<TSignalKind> GivenSignalKind(const TToneOptions& Tone)
+{
+    if (Tone.SweepFrom)
+        return TSignalKind::Sweep;
+    if (Tone.TwoTone)
+        return TSignalKind::TwoTone;
+    if (Tone.Noise)
+        for (const TSignalDescriptor& Descriptor : SignalDescriptors())
+            if (Descriptor.Noise && Descriptor.Colour == *Tone.Noise)
+                return Descriptor.Kind;
+    if (Tone.Frequency)
+        return TSignalKind::Tone;
+    return std::nullopt;
+}
+
 std::string ModeEntry(const TPCMFormat& Mode) { return PCMFormatsToStr({Mode}, '.'); }
 
 std::string UsageText()
@@ -453,11 +515,13 @@ std::string UsageText()
         "       varnel --list-devices            one line per device: its name, a tab, the mode it plays\n"
         "       varnel --play [TONE OPTIONS]     plays until --duration ends or SIGINT/SIGTERM, then glides out\n"
         "       varnel --render FILE --duration SECONDS [TONE OPTIONS]\n"
-        "                                        writes the tone to a WAV file (- for standard output)\n"
+        "                                        writes the signal to a WAV file (- for standard output)\n"
         "       varnel --play|--render FILE --sweep F1:F2 --duration SECONDS [SWEEP OPTIONS] [TONE OPTIONS]\n"
-        "                                        plays or writes a sweep instead of the tone\n"
-        "       varnel --play|--render FILE --duration SECONDS --noise COLOUR|--two-tone PAIR [NOISE OPTIONS]\n"
-        "                                        [TONE OPTIONS]   plays or writes noise or two tones instead\n"
+        "                                        plays or writes a sweep instead\n"
+        "       varnel --play|--render FILE --noise COLOUR|--two-tone PAIR [NOISE OPTIONS] [TONE OPTIONS]\n"
+        "                                        plays or writes noise or two tones instead\n"
+        "       Without --sweep, --noise, --two-tone or --frequency, the signal the window played last plays, with\n"
+        "       its settings, dither and seed; --duration is then a sweep's length.\n"
         "       varnel --help | -h | --version\n"
         "\n"
         "Tone options; each one left out takes the value of the settings file that the window reads:\n";
@@ -487,13 +551,15 @@ std::string UsageText()
         "above which their peaks could reach full scale. Pink noise falls 3.01 dB per octave from below 25 Hz\n"
         "to the top of the band. Two tones share the level's peak in their ratio,\n"
         "so their sum never passes it; both lie below half the mode's rate. Noise and dither take a new seed\n"
-        "each run, said on standard error, unless --seed is given: the same seed gives the same samples.\n"
+        "each run, said on standard error, unless --seed is given or the settings' signal plays with the seed\n"
+        "the window kept: the same seed gives the same samples.\n"
         "--play and --render of noise or two tones glide in and out as the tone does.\n"
         "\n"
         "Values outside their range are clamped, with a note on standard error. --mode defaults to the first\n"
         "mode of the settings' list that the device plays. In a mono mode both levels take their combined\n"
-        "level and the phase difference is 0, as Power does. --duration is needed by --render; the file holds\n"
-        "whole buffers of --latency: the first glides in from silence, the last glides out.\n"
+        "level and the phase difference is 0, as Power does. --duration is needed by --render and by --sweep;\n"
+        "--play without it plays until stopped. The file holds whole buffers of --latency: the first glides in\n"
+        "from silence, the last glides out.\n"
         "Exit status: 0 done, 1 failed, 2 bad usage.\n";
     return Text;
 }

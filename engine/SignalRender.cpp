@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "Dither.h"
 #include "SampleCodec.h"
@@ -151,13 +150,6 @@ TSweepRenderer ChooseSweepRenderer(const TPCMFormat& Mode)
     case 32: return Stereo ? SweepFrames<4, 2, Add> : SweepFrames<4, 1, Add>;
     default: return nullptr;
     }
-}
-
-void ZeroFill(void* Memory, const TPCMFormat& Mode, uint32_t Frames)
-{
-    const int64_t Bytes = int64_t{Mode.Channels} * Mode.Bits / 8 * Frames;
-    if (Bytes > 0)
-        std::memset(Memory, 0, static_cast<size_t>(Bytes));
 }
 
 // The levels and phases a sweep's block glides to: the tone's, less its frequency; none with ToSilence.

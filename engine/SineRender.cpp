@@ -72,14 +72,6 @@ TFrameRenderer ChooseRenderer(const TPCMFormat& Mode)
     }
 }
 
-void ZeroFill(void* Memory, const TPCMFormat& Mode, uint32_t Frames)
-{
-    // Whole frames of the block alignment, so an odd width never writes past the buffer.
-    const int64_t Bytes = int64_t{Mode.Channels} * Mode.Bits / 8 * Frames;
-    if (Bytes > 0)
-        std::memset(Memory, 0, static_cast<size_t>(Bytes));
-}
-
 TRenderState Steps(const TRenderState& From, const TRenderState& To, uint32_t Frames)
 {
     const double N = Frames;
@@ -139,4 +131,12 @@ TRenderState ToneTargets(const TTone& Tone)
             Amplitude(Mode.Bits, Tone.Level1),
             Tone.PhaseOffset - Half,
             Tone.PhaseOffset + Half};
+}
+
+void ZeroFill(void* Memory, const TPCMFormat& Mode, uint32_t Frames)
+{
+    // Whole frames of the block alignment, so an odd width never writes past the buffer.
+    const int64_t Bytes = int64_t{Mode.Channels} * Mode.Bits / 8 * Frames;
+    if (Bytes > 0)
+        std::memset(Memory, 0, static_cast<size_t>(Bytes));
 }

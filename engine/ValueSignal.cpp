@@ -4,47 +4,20 @@
 #include <algorithm>
 #include <vector>
 
-#include "Noise.h"
 #include "SampleCodec.h"
+#include "SignalKinds.h"
 #include "ValueRender.h"
 
 namespace {
 
-TNoise NoiseOf(const TSignal& Signal)
-{
-    const auto Colour = Signal.Kind == TSignalKind::WhiteNoise ? TNoiseColour::White : TNoiseColour::Pink;
-    return {Colour, Signal.Seed, Signal.IndependentChannels};
-}
-
-bool IsNoise(TSignalKind Kind) { return Kind == TSignalKind::WhiteNoise || Kind == TSignalKind::PinkNoise; }
-
-// The same values: a change of anything else (a level) glides instead of crossing over.
-bool SameValues(const TSignal& A, const TSignal& B)
-{
-    if (A.Kind != B.Kind)
-        return false;
-    if (A.Kind == TSignalKind::TwoTone)
-        return A.TwoTone == B.TwoTone;
-    return A.Seed == B.Seed && A.IndependentChannels == B.IndependentChannels;
-}
-
-TChannelValues ValuesOf(const TSignal& Signal, int32_t Rate)
-{
-    if (Signal.Kind == TSignalKind::TwoTone)
-        return [Tones = Signal.TwoTone, Rate](int, uint64_t First, uint32_t Frames, double* Out) {
-            TwoToneValues(Tones, Rate, First, Frames, Out);
-        };
-    return [Noise = NoiseOf(Signal), Rate](int Channel, uint64_t First, uint32_t Frames, double* Out) {
-        NoiseValues(Noise, Rate, Channel, First, Frames, Out);
-    };
-}
+TChannelValues ValuesOf(const TSignal& Signal, int32_t Rate) { return DescriptorOf(Signal.Kind).Values(Signal, Rate); }
 
 bool SameChannels(const TSignal& Signal) { return !(IsNoise(Signal.Kind) && Signal.IndependentChannels); }
 
-// A level's amplitude in sample units; noise never above its highest level, where it could reach full scale.
+// A level's amplitude in sample units; never above the signal's highest level, where it could reach full scale.
 double TargetAmplitude(const TSignal& Signal, int32_t Bits, double Level)
 {
-    return Amplitude(Bits, IsNoise(Signal.Kind) ? std::min(Level, NoiseLevelMax(NoiseOf(Signal).Colour)) : Level);
+    return Amplitude(Bits, std::min(Level, DescriptorOf(Signal.Kind).LevelMax));
 }
 
 // Renders Signal from frame First, its amplitudes gliding from State's to Tone's levels (or to silence); State's
@@ -64,7 +37,8 @@ void RenderValueBlock(const TSignal& Signal, const TTone& Tone, void* Memory, ui
 void PlaceValues(const TSignalSetup& Setup, TSignalPlace& Place)
 {
     const TSignal& Signal = Setup.Signal;
-    const double Frequency = Signal.Kind == TSignalKind::TwoTone ? Signal.TwoTone.Frequency0 : 0;
+    const auto Shown = DescriptorOf(Signal.Kind).ShownFrequency;
+    const double Frequency = Shown ? Shown(Signal) : 0;
     Place = {true, Signal.Kind, {}, Setup.Serial, 0, Frequency, 1, 1, false, Signal, Place.Clock};
 }
 
@@ -79,7 +53,7 @@ TRenderState SilentTone(const TTone& Tone)
 
 }  // namespace
 
-bool IsValueSignal(TSignalKind Kind) { return IsNoise(Kind) || Kind == TSignalKind::TwoTone; }
+bool IsValueSignal(TSignalKind Kind) { return DescriptorOf(Kind).Values != nullptr; }
 
 bool InvolvesValues(const TSignalSetup& Setup, const TSignalPlace& Place)
 {
@@ -91,7 +65,7 @@ void RenderWithValues(const TSignalSetup& Setup, void* Memory, uint32_t Frames, 
 {
     const bool Wanted = IsValueSignal(Setup.Signal.Kind);
     const bool Playing = Place.Started && IsValueSignal(Place.Kind);
-    if (Playing && (ToSilence || SameValues(Place.Played, Setup.Signal))) {
+    if (Playing && (ToSilence || SameOwnValues(Place.Played, Setup.Signal))) {
         const TSignal Kept = Place.Played;  // a glide-out keeps what played
         RenderValueBlock(Kept, Setup.Tone, Memory, Frames, State, ToSilence, First, false);
         PlaceValues(Setup, Place);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+#include "SignalKinds.h"
+
 namespace {
 
 constexpr double Pi = 3.141592653589793;
@@ -125,13 +127,10 @@ TTone TVarnel::Tone() const { return {FMode, Frequency(), Level0(), Level1(), Ph
 void TVarnel::SetSignal(const TSignal& Value)
 {
     TSignal Kept = Value;
-    Kept.Sweep.From = ClampToRange(FrequencyRange, Value.Sweep.From);
-    Kept.Sweep.To = ClampToRange(FrequencyRange, Value.Sweep.To);
-    Kept.Sweep.Seconds = ClampToRange(SweepSecondsRange, Value.Sweep.Seconds);
-    Kept.TwoTone.Frequency0 = ClampToRange(FrequencyRange, Value.TwoTone.Frequency0);
-    Kept.TwoTone.Frequency1 = ClampToRange(FrequencyRange, Value.TwoTone.Frequency1);
-    if (!(Value.TwoTone.Ratio > 0) || !std::isfinite(Value.TwoTone.Ratio))
-        Kept.TwoTone.Ratio = 1;
+    // Every signal's own numbers, not just the chosen one's: the others are kept for when it is chosen again.
+    for (const TSignalDescriptor& Descriptor : SignalDescriptors())
+        for (const TSignalNumber& Number : Descriptor.Numbers)
+            Number.Set(Kept, ClampToRange(Number.Range, Number.Get(Value)));
     {
         std::lock_guard Lock(SignalLock);
         FSignal = Kept;
@@ -156,14 +155,12 @@ TSignalSetup TVarnel::Setup() const
 double TVarnel::PlayingFrequency() const
 {
     const TSignal Now = Signal();
-    switch (Now.Kind) {
-    case TSignalKind::Tone: return Frequency();
-    case TSignalKind::Sweep: return FPlayingFrequency.load();
-    case TSignalKind::TwoTone: return Now.TwoTone.Frequency0;
-    case TSignalKind::WhiteNoise:
-    case TSignalKind::PinkNoise: break;
-    }
-    return 0;
+    if (Now.Kind == TSignalKind::Tone)
+        return Frequency();
+    if (Now.Kind == TSignalKind::Sweep)
+        return FPlayingFrequency.load();
+    const auto Shown = DescriptorOf(Now.Kind).ShownFrequency;
+    return Shown ? Shown(Now) : 0;
 }
 
 // The place at the end of the buffer the device has just handed back: where the buffer now playing starts.
@@ -189,6 +186,8 @@ void TVarnel::Start()
     WAVEFORMATEXTENSIBLE Format;
     MakeWaveFormat(Format, FMode, 0);
     HWAVEOUT Handle = nullptr;
+    // A sound server shows what plays: the signal chosen when output starts.
+    waveOutSetStreamTitle(DescriptorOf(Signal().Kind).StreamName);
     if (waveOutOpen(&Handle, FDeviceID, &Format.Format, &WaveOutCallback, Link.get(),
                     CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT)
         != MMSYSERR_NOERROR)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "NumText.h"
+
 namespace {
 
 // Fields are read through a scratch space of this many characters; longer fields read as empty text.
@@ -23,17 +25,6 @@ std::string_view ScratchField(std::string_view Field)
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
-int HexValue(char C)
-{
-    if (IsDigit(C))
-        return C - '0';
-    if (C >= 'a' && C <= 'f')
-        return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    return -1;
-}
-
 // Reads the digits of one base up to the end; nullopt when there is none, a stray character, or more than 32 bits.
 std::optional<uint64_t> ReadMagnitude(std::string_view Digits, int Base)
 {
@@ -41,7 +32,7 @@ std::optional<uint64_t> ReadMagnitude(std::string_view Digits, int Base)
         return std::nullopt;
     uint64_t Value = 0;
     for (char C : Digits) {
-        const int Digit = Base == 16 ? HexValue(C) : (IsDigit(C) ? C - '0' : -1);
+        const int Digit = Base == 16 ? HexDigitValue(C) : (IsDigit(C) ? C - '0' : -1);
         if (Digit < 0)
             return std::nullopt;
         Value = Value * Base + Digit;

@@ -248,17 +248,6 @@ std::optional<double> ParseFloatRule(std::string_view Text, char Separator)
     return Parts->Negative ? -Value : Value;
 }
 
-int HexDigitValue(char C)
-{
-    if (IsDigit(C))
-        return C - '0';
-    if (C >= 'a' && C <= 'f')
-        return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    return -1;
-}
-
 // Length of a hexadecimal prefix ("$", "x", "X", "0x", "0X") at the start of Text, 0 when none.
 size_t HexPrefixLength(std::string_view Text)
 {
@@ -362,4 +351,15 @@ std::optional<int32_t> ParseFileInt(std::string_view Text)
     // the 32 bits are the two's complement pattern; a sign negates it the same way
     const uint32_t Signed = Negative ? 0u - *Bits : *Bits;
     return static_cast<int32_t>(Signed);
+}
+
+int HexDigitValue(char C)
+{
+    if (IsDigit(C))
+        return C - '0';
+    if (C >= 'a' && C <= 'f')
+        return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F')
+        return C - 'A' + 10;
+    return -1;
 }

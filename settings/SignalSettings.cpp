@@ -1,76 +1,22 @@
-// The signal keys of the settings file, each spelled once, with the words each choice is kept as.
+// The signal keys of the settings file: which signal plays and its seed, then each signal's own values as its
+// descriptor names them.
 #include "SignalSettings.h"
 
-#include <algorithm>
-#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "ProfileFile.h"
+#include "SignalKinds.h"
 
 namespace {
 
 constexpr std::string_view SettingsSection = "Settings";
 constexpr std::string_view SignalKey = "signal";
-constexpr std::string_view SweepSection = "Sweep";
-constexpr std::string_view FromKey = "from";      // Hz
-constexpr std::string_view ToKey = "to";          // Hz
-constexpr std::string_view LengthKey = "length";  // s, as asked (the log law may play a little more or less)
-constexpr std::string_view LawKey = "law";
-constexpr std::string_view RepeatKey = "repeat";
 constexpr std::string_view DitherKey = "dither";  // 1 or 0, in [Settings]: it applies to every signal
-constexpr std::string_view NoiseSection = "Noise";
-constexpr std::string_view IndependentKey = "independent";  // 1: each channel its own noise
-constexpr std::string_view TwoToneSection = "TwoTone";
-constexpr std::string_view FirstKey = "first";    // Hz
-constexpr std::string_view SecondKey = "second";  // Hz
-constexpr std::string_view RatioKey = "ratio";    // the first tone's amplitude to the second's
-
-template <class TChoice>
-struct TWord {
-    TChoice Value;
-    std::string_view Word;
-};
-
-// One row a signal: a signal added to the list adds its word here.
-constexpr TWord<TSignalKind> SignalWords[] = {{TSignalKind::Tone, "tone"},
-                                              {TSignalKind::Sweep, "sweep"},
-                                              {TSignalKind::WhiteNoise, "white"},
-                                              {TSignalKind::PinkNoise, "pink"},
-                                              {TSignalKind::TwoTone, "two-tone"}};
-constexpr TWord<TSweepLaw> LawWords[] = {{TSweepLaw::Log, "log"}, {TSweepLaw::Linear, "linear"}};
-constexpr TWord<TSweepRepeat> RepeatWords[] = {
-    {TSweepRepeat::Once, "once"}, {TSweepRepeat::Repeat, "repeat"}, {TSweepRepeat::UpDown, "updown"}};
-
-bool SameWord(std::string_view A, std::string_view B)
-{
-    const auto SameLetter = [](char X, char Y) {
-        return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-    };
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(), SameLetter);
-}
-
-template <class TChoice, size_t N>
-TChoice ReadChoice(const TProfileFile& Ini, std::string_view Section, std::string_view Key,
-                   const TWord<TChoice> (&Words)[N], TChoice Default)
-{
-    const std::string Text = Ini.ReadText(Section, Key, "");
-    for (const TWord<TChoice>& Row : Words)
-        if (SameWord(Text, Row.Word))
-            return Row.Value;
-    return Default;
-}
-
-template <class TChoice, size_t N>
-void WriteChoice(TProfileFile& Ini, std::string_view Section, std::string_view Key, const TWord<TChoice> (&Words)[N],
-                 TChoice Value)
-{
-    for (const TWord<TChoice>& Row : Words)
-        if (Row.Value == Value)
-            Ini.WriteString(Section, Key, Row.Word);
-}
+constexpr std::string_view SeedKey = "seed";      // decimal, of the noise and the dither that played last
 
 // A frequency, a length or a ratio: zero, negative and infinite values mean nothing here.
 double ReadPositive(const TProfileFile& Ini, std::string_view Section, std::string_view Key, double Default)
@@ -86,36 +32,60 @@ bool ReadSwitch(const TProfileFile& Ini, std::string_view Section, std::string_v
     return Value == 0 || Value == 1 ? Value == 1 : Default;
 }
 
+void LoadOwnValues(const TProfileFile& Ini, const TSignalDescriptor& Descriptor, const TSignal& Default,
+                   TSignal& Signal)
+{
+    const std::string_view Section = Descriptor.Section;
+    for (const TSignalNumber& Number : Descriptor.Numbers)
+        Number.Set(Signal, ReadPositive(Ini, Section, Number.Key, Number.Get(Default)));
+    for (const TSignalChoice& Choice : Descriptor.Choices) {
+        const auto Index = ChoiceOfWord(Choice, Ini.ReadText(Section, Choice.Key, ""));
+        Choice.Set(Signal, Index ? *Index : Choice.Get(Default));
+    }
+    for (const TSignalSwitch& Switch : Descriptor.Switches)
+        Switch.Set(Signal, ReadSwitch(Ini, Section, Switch.Key, Switch.Get(Default)));
+}
+
+void SaveOwnValues(TProfileFile& Ini, const TSignalDescriptor& Descriptor, const TSignal& Signal)
+{
+    const std::string_view Section = Descriptor.Section;
+    for (const TSignalNumber& Number : Descriptor.Numbers)
+        Ini.WriteFloat(Section, Number.Key, Number.Get(Signal));
+    for (const TSignalChoice& Choice : Descriptor.Choices)
+        Ini.WriteString(Section, Choice.Key, Choice.Words[static_cast<size_t>(Choice.Get(Signal))].Word);
+    for (const TSignalSwitch& Switch : Descriptor.Switches)
+        Ini.WriteInteger(Section, Switch.Key, Switch.Get(Signal) ? 1 : 0);
+}
+
 }  // namespace
+
+std::optional<uint64_t> SavedSeed(const TProfileFile& Ini)
+{
+    const std::string Text = Ini.ReadText(SettingsSection, SeedKey, "");
+    uint64_t Seed = 0;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Seed);
+    if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size())
+        return std::nullopt;
+    return Seed;
+}
 
 TSignal LoadSignalSettings(const TProfileFile& Ini, const TSignal& Default)
 {
     TSignal Signal = Default;
-    Signal.Kind = ReadChoice(Ini, SettingsSection, SignalKey, SignalWords, Default.Kind);
+    const TSignalDescriptor* Chosen = DescriptorOfWord(Ini.ReadText(SettingsSection, SignalKey, ""));
+    Signal.Kind = Chosen ? Chosen->Kind : Default.Kind;
     Signal.Dither = ReadSwitch(Ini, SettingsSection, DitherKey, Default.Dither);
-    Signal.Sweep.From = ReadPositive(Ini, SweepSection, FromKey, Default.Sweep.From);
-    Signal.Sweep.To = ReadPositive(Ini, SweepSection, ToKey, Default.Sweep.To);
-    Signal.Sweep.Seconds = ReadPositive(Ini, SweepSection, LengthKey, Default.Sweep.Seconds);
-    Signal.Sweep.Law = ReadChoice(Ini, SweepSection, LawKey, LawWords, Default.Sweep.Law);
-    Signal.Sweep.Repeat = ReadChoice(Ini, SweepSection, RepeatKey, RepeatWords, Default.Sweep.Repeat);
-    Signal.IndependentChannels = ReadSwitch(Ini, NoiseSection, IndependentKey, Default.IndependentChannels);
-    Signal.TwoTone.Frequency0 = ReadPositive(Ini, TwoToneSection, FirstKey, Default.TwoTone.Frequency0);
-    Signal.TwoTone.Frequency1 = ReadPositive(Ini, TwoToneSection, SecondKey, Default.TwoTone.Frequency1);
-    Signal.TwoTone.Ratio = ReadPositive(Ini, TwoToneSection, RatioKey, Default.TwoTone.Ratio);
+    Signal.Seed = SavedSeed(Ini).value_or(Default.Seed);
+    for (const TSignalDescriptor& Descriptor : SignalDescriptors())
+        LoadOwnValues(Ini, Descriptor, Default, Signal);
     return Signal;
 }
 
 void SaveSignalSettings(TProfileFile& Ini, const TSignal& Signal)
 {
-    WriteChoice(Ini, SettingsSection, SignalKey, SignalWords, Signal.Kind);
+    Ini.WriteString(SettingsSection, SignalKey, DescriptorOf(Signal.Kind).Word);
     Ini.WriteInteger(SettingsSection, DitherKey, Signal.Dither ? 1 : 0);
-    Ini.WriteFloat(SweepSection, FromKey, Signal.Sweep.From);
-    Ini.WriteFloat(SweepSection, ToKey, Signal.Sweep.To);
-    Ini.WriteFloat(SweepSection, LengthKey, Signal.Sweep.Seconds);
-    WriteChoice(Ini, SweepSection, LawKey, LawWords, Signal.Sweep.Law);
-    WriteChoice(Ini, SweepSection, RepeatKey, RepeatWords, Signal.Sweep.Repeat);
-    Ini.WriteInteger(NoiseSection, IndependentKey, Signal.IndependentChannels ? 1 : 0);
-    Ini.WriteFloat(TwoToneSection, FirstKey, Signal.TwoTone.Frequency0);
-    Ini.WriteFloat(TwoToneSection, SecondKey, Signal.TwoTone.Frequency1);
-    Ini.WriteFloat(TwoToneSection, RatioKey, Signal.TwoTone.Ratio);
+    Ini.WriteString(SettingsSection, SeedKey, std::to_string(Signal.Seed));
+    for (const TSignalDescriptor& Descriptor : SignalDescriptors())
+        SaveOwnValues(Ini, Descriptor, Signal);
 }

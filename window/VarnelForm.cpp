@@ -1,10 +1,10 @@
-// The main window: tone, level and phase controls, device list and power, and the settings file.
+// The main window: tone, level and phase controls, device list and power, the signal's choice and the stack of its
+// panel; the settings file, the phase picture and the backdrop are classes of their own.
 #include "VarnelForm.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -15,24 +15,24 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QStackedWidget>
 
 #include "Dither.h"
 #include "FreqScale.h"
 #include "HeardFrequency.h"
 #include "ModeLabel.h"
 #include "ModeList.h"
-#include "Noise.h"
 #include "NumText.h"
-#include "ProfileFile.h"
 #include "Random.h"
 #include "SettingsLocation.h"
-#include "SignalSettings.h"
-#include "TextContrast.h"
+#include "SignalKinds.h"
+#include "SignalRefusal.h"
+#include "SignalTexts.h"
 #include "Themes.h"
 #include "ToneSettings.h"
+#include "UpdatingGuard.h"
 #include "VarnelFormSetup.h"
 #include "VarnelWave.h"
-#include "WavePoints.h"
 #include "ui_VarnelForm.h"
 
 std::array<QString, 2> UnitWords;
@@ -47,117 +47,12 @@ constexpr int ChannelBoth = ChannelLeft | ChannelRight;
 constexpr double LevelStepsPerDb = 2;  // the level sliders move in half-dB steps, 0 dB at the top
 constexpr int MsPerSecond = 1000;      // the settings file and the setup dialog keep times in ms
 constexpr double SecondsPerMs = 0.001;
-constexpr double HzPerKHz = 1000;
-constexpr double KHzTitleFrom = 10000;   // Hz, the title shows kHz from here on
-constexpr int TitleDigits = 4;           // significant digits of the frequency in the title
 constexpr int FrequencyDigits = 5;       // significant digits of a frequency set by the slider
 constexpr int DegreesPerHalfTurn = 180;  // against pi radians
-constexpr int OffsetKeyStep = 1;         // degrees of phase offset an arrow key moves
-constexpr int OffsetPageStep = 10;       // and a page key
 constexpr QChar DegreeSign(0x00B0);
-constexpr int SweepPlaysDigits = 4;                            // significant digits of the length a sweep plays
-constexpr double NoisePictureScale = std::numbers::sqrt2 / 3;  // noise's RMS, 1/√2 of the peak, to a third
-// How often the frequency controls and the title follow a sweep: a few times a second, enough to read them.
+// How often the frequency controls and the title follow what plays: a few times a second, enough to read them.
 constexpr std::chrono::milliseconds FollowInterval{200};
 
-// An item of a drop-down list and the choice it stands for; the lists show the items in table order.
-template <class TChoice>
-struct TListItem {
-    TChoice Value;
-    const char* Text;  // translated when the list is filled
-};
-
-// The signals in the order the list shows them. A new signal adds its row here and its own group of controls in
-// SignalGroup.
-constexpr TListItem<TSignalKind> SignalItems[] = {
-    {TSignalKind::Tone, QT_TRANSLATE_NOOP("TMainForm", "Steady tone")},
-    {TSignalKind::Sweep, QT_TRANSLATE_NOOP("TMainForm", "Sweep")},
-    {TSignalKind::WhiteNoise, QT_TRANSLATE_NOOP("TMainForm", "White noise")},
-    {TSignalKind::PinkNoise, QT_TRANSLATE_NOOP("TMainForm", "Pink noise")},
-    {TSignalKind::TwoTone, QT_TRANSLATE_NOOP("TMainForm", "Two tones")},
-};
-// The standard pairs of two tones; the list adds "Any two" after those the mode plays.
-struct TStandardTwoTone {
-    TTwoTone Tones;
-    const char* Name;   // in the list
-    const char* Title;  // in the title
-};
-constexpr TStandardTwoTone StandardTwoTones[] = {
-    {SmpteTwoTone, QT_TRANSLATE_NOOP("TMainForm", "SMPTE"), QT_TRANSLATE_NOOP("TMainForm", "SMPTE two tones")},
-    {CcifTwoTone, QT_TRANSLATE_NOOP("TMainForm", "CCIF"), QT_TRANSLATE_NOOP("TMainForm", "CCIF two tones")},
-};
-constexpr const char* AnyTwoText = QT_TRANSLATE_NOOP("TMainForm", "Any two");
-constexpr TListItem<TSweepLaw> SweepLawItems[] = {
-    {TSweepLaw::Log, QT_TRANSLATE_NOOP("TMainForm", "Logarithmic")},
-    {TSweepLaw::Linear, QT_TRANSLATE_NOOP("TMainForm", "Linear")},
-};
-constexpr TListItem<TSweepRepeat> SweepRepeatItems[] = {
-    {TSweepRepeat::Once, QT_TRANSLATE_NOOP("TMainForm", "Once")},
-    {TSweepRepeat::Repeat, QT_TRANSLATE_NOOP("TMainForm", "Repeat")},
-    {TSweepRepeat::UpDown, QT_TRANSLATE_NOOP("TMainForm", "Up and down")},
-};
-
-template <class TChoice, size_t N>
-void FillList(TComboBox* Box, const TListItem<TChoice> (&Items)[N])
-{
-    Box->Clear();
-    for (const TListItem<TChoice>& Item : Items)
-        Box->AddItem(QCoreApplication::translate("TMainForm", Item.Text));
-}
-
-template <class TChoice, size_t N>
-int IndexOf(const TListItem<TChoice> (&Items)[N], TChoice Value)
-{
-    for (size_t Index = 0; Index < N; ++Index)
-        if (Items[Index].Value == Value)
-            return static_cast<int>(Index);
-    return -1;
-}
-
-template <class TChoice, size_t N>
-std::optional<TChoice> ChoiceAt(const TListItem<TChoice> (&Items)[N], int Index)
-{
-    if (Index < 0 || static_cast<size_t>(Index) >= N)
-        return std::nullopt;
-    return Items[Index].Value;
-}
-
-// Holds Updating set while the window changes its own controls, so that their handlers ignore the change; clears
-// it at the end of the scope.
-class TUpdatingGuard {
-public:
-    explicit TUpdatingGuard(bool& Updating) : Flag(Updating) { Flag = true; }
-    ~TUpdatingGuard() { Flag = false; }
-    TUpdatingGuard(const TUpdatingGuard&) = delete;
-    TUpdatingGuard& operator=(const TUpdatingGuard&) = delete;
-
-private:
-    bool& Flag;
-};
-
-QString StatusFormat() { return QCoreApplication::translate("TMainForm", "%1 %2, %3 dB - %4"); }
-QString NamedStatusFormat() { return QCoreApplication::translate("TMainForm", "%1, %2 dB - %3"); }
-QString TwoTonesFormat() { return QCoreApplication::translate("TMainForm", "Two tones %1 %2 + %3 %4"); }
-QString LevelLawFormat()
-{
-    return QCoreApplication::translate("TMainForm",
-                                       "Level in dB: the tone's peak is 2^(L/6) of full scale, so -12 dB is %1 dBFS "
-                                       "peak on a meter that reads 20·log10. Noise has the RMS of the tone at the same "
-                                       "level; two tones share the tone's peak.");
-}
-QString WhiteLimitReason()
-{
-    return QCoreApplication::translate("TMainForm",
-                                       "White noise goes up to %1 dB: it is uniform, its peak √3 times its RMS, and "
-                                       "above that level its peaks could pass full scale.");
-}
-QString PinkLimitReason()
-{
-    return QCoreApplication::translate("TMainForm",
-                                       "Pink noise goes up to %1 dB: it sums bounded layers whose peaks can reach 8.8 "
-                                       "times its RMS, and above that level they could pass full scale.");
-}
-QString LevelLimitFormat() { return QCoreApplication::translate("TMainForm", "Up to %1 dB: louder could clip"); }
 QString DitherHint()
 {
     return QCoreApplication::translate("TMainForm",
@@ -175,7 +70,7 @@ QString ConvertedHint()
 }
 QString DeviceLostText() { return QCoreApplication::translate("TMainForm", "Stopped: device lost."); }
 QString DeviceUnopenedText() { return QCoreApplication::translate("TMainForm", "Device did not open."); }
-QString SweepPlaysFormat() { return QCoreApplication::translate("TMainForm", "Plays %1 s"); }
+QString SignalRefusedText() { return QCoreApplication::translate("TMainForm", "Not played: see below."); }
 
 QString General(double Value, char Separator) { return QString::fromStdString(FormatGeneral(Value, Separator)); }
 
@@ -189,48 +84,11 @@ QString DegreeText(int Degrees) { return QString::fromStdString(FormatInt(Degree
 // Nearest integer, halves to even (the default rounding mode).
 int RoundHalfEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
 
-double DegreesOf(double Radians) { return Radians * DegreesPerHalfTurn / std::numbers::pi; }
-double RadiansOf(double Degrees) { return Degrees * std::numbers::pi / DegreesPerHalfTurn; }
-
-bool IsNoise(TSignalKind Kind) { return Kind == TSignalKind::WhiteNoise || Kind == TSignalKind::PinkNoise; }
-
-TNoiseColour ColourOf(TSignalKind Kind)
-{
-    return Kind == TSignalKind::WhiteNoise ? TNoiseColour::White : TNoiseColour::Pink;
-}
-
-// A seed from the system's entropy: each start of output plays new noise and new dither.
+// A seed from the system's entropy: each start of output plays new values of the seed and new dither.
 uint64_t NewSeed()
 {
     std::random_device Entropy;
     return (uint64_t{Entropy()} << 32) | Entropy();
-}
-
-// The frequency in the title's form: four significant digits, kHz from 10 kHz on.
-std::pair<QString, QString> TitleFrequency(double Frequency, char Separator)
-{
-    const bool Kilo = Frequency >= KHzTitleFrom;
-    const double Value = Kilo ? Frequency / HzPerKHz : Frequency;
-    const int Decimals = std::max(0, -FracDigits(TitleDigits, Value));
-    return {Fixed(Value, Decimals, Separator), UnitWords[Kilo ? 1 : 0]};
-}
-
-const TStandardTwoTone* StandardOf(const TTwoTone& Tones)
-{
-    for (const TStandardTwoTone& Standard : StandardTwoTones)
-        if (Standard.Tones == Tones)
-            return &Standard;
-    return nullptr;
-}
-
-// The picture of two tones spans two periods of the slower of their pattern's rhythms: the lower tone, or their beat
-// (SMPTE: 60 Hz with 7 kHz riding on it; CCIF: the 1 kHz beat of 19 and 20 kHz). Seconds, at most one.
-double TwoTonePictureSeconds(const TTwoTone& Tones)
-{
-    const double Lower = std::min(Tones.Frequency0, Tones.Frequency1);
-    const double Beat = std::abs(Tones.Frequency1 - Tones.Frequency0);
-    const double Slowest = std::max(1 / Lower, Beat > 0 ? 1 / Beat : 0.0);
-    return std::min(2 * Slowest, 1.0);
 }
 
 // A level track bar's position as a level in dB, 0 dB at the top.
@@ -238,6 +96,34 @@ double LevelOfPosition(int Position) { return Position / -LevelStepsPerDb; }
 int PositionOfLevel(double Level) { return RoundHalfEven(Level * -LevelStepsPerDb); }
 // The level as it is read out: 0 dB at the top, not "minus 0".
 double ReadLevel(int Position) { return LevelOfPosition(Position) + 0.0; }
+
+// The signal that uses the frequency controls: the one a touch of them chooses.
+TSignalKind FrequencySignal()
+{
+    for (const TSignalDescriptor& Signal : SignalDescriptors())
+        if (Signal.UsesFrequency)
+            return Signal.Kind;
+    return SignalDescriptors().front().Kind;
+}
+
+int ListIndexOf(TSignalKind Kind)
+{
+    const std::span<const TSignalDescriptor> Signals = SignalDescriptors();
+    for (size_t Index = 0; Index < Signals.size(); ++Index)
+        if (Signals[Index].Kind == Kind)
+            return static_cast<int>(Index);
+    return -1;
+}
+
+// A control the chosen signal leaves unused is disabled and says why, to the pointer and to a screen reader.
+void EnableWithReason(std::initializer_list<QWidget*> Controls, bool Enabled, const QString& Reason)
+{
+    for (QWidget* Control : Controls) {
+        Control->setEnabled(Enabled);
+        Control->setToolTip(Enabled ? QString() : Reason);
+        Control->setAccessibleDescription(Enabled ? QString() : Reason);
+    }
+}
 
 }  // namespace
 
@@ -269,77 +155,31 @@ int ClampedStart(int Start, int Lo, int Hi, int Size)
     return std::min(std::max(Start, Lo), Highest);
 }
 
-QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, char Separator)
-{
-    const auto [Value, Unit] = TitleFrequency(Frequency, Separator);
-    return StatusFormat().arg(Value, Unit, Fixed(Level, 1, Separator), BaseCaption);
-}
-
-QString SignalTitle(const TSignal& Signal, double Frequency, double Level, const QString& BaseCaption, char Separator)
-{
-    QString Name;
-    switch (Signal.Kind) {
-    case TSignalKind::Tone:
-    case TSignalKind::Sweep: return StatusTitle(Frequency, Level, BaseCaption, Separator);
-    case TSignalKind::WhiteNoise:
-    case TSignalKind::PinkNoise:
-        Name = QCoreApplication::translate("TMainForm", SignalItems[IndexOf(SignalItems, Signal.Kind)].Text);
-        break;
-    case TSignalKind::TwoTone:
-        if (const TStandardTwoTone* Standard = StandardOf(Signal.TwoTone)) {
-            Name = QCoreApplication::translate("TMainForm", Standard->Title);
-        } else {
-            const auto [First, FirstUnit] = TitleFrequency(Signal.TwoTone.Frequency0, Separator);
-            const auto [Second, SecondUnit] = TitleFrequency(Signal.TwoTone.Frequency1, Separator);
-            Name = TwoTonesFormat().arg(First, FirstUnit, Second, SecondUnit);
-        }
-        break;
-    }
-    return NamedStatusFormat().arg(Name, Fixed(Level, 1, Separator), BaseCaption);
-}
-
-double SignalLevelMax(TSignalKind Kind)
-{
-    return IsNoise(Kind) ? NoiseLevelMax(ColourOf(Kind)) : static_cast<double>(LevelRange.Max);
-}
-
-// -12 dB's peak in dBFS follows from the law itself: 20·log10(2^(-12/6)).
-QString LevelHint(TSignalKind Kind, char Separator)
-{
-    constexpr double Example = -12;
-    const double Dbfs = 20 * std::log10(std::exp2(Example / 6));
-    QString Hint = LevelLawFormat().arg(Fixed(Dbfs, 2, Separator));
-    if (IsNoise(Kind)) {
-        const QString Max = General(SignalLevelMax(Kind), Separator);
-        Hint += QLatin1Char('\n') + (Kind == TSignalKind::WhiteNoise ? WhiteLimitReason() : PinkLimitReason()).arg(Max);
-    }
-    return Hint;
-}
-
-QString LevelLimitText(TSignalKind Kind, char Separator)
-{
-    return LevelLimitFormat().arg(General(SignalLevelMax(Kind), Separator));
-}
-
 QString FrequencyText(double Frequency, char Separator)
 {
     const int32_t Power = FracDigits(FrequencyDigits, Frequency);
     return Fixed(RoundToPower(Frequency, Power), std::max(0, -Power), Separator);
 }
 
-QString SweepPlaysText(double Seconds, char Separator)
-{
-    const int Decimals = std::max(0, -FracDigits(SweepPlaysDigits, Seconds));
-    return SweepPlaysFormat().arg(Fixed(Seconds, Decimals, Separator));
-}
-
 QString ModeText(const TPCMFormat& Mode, char Separator) { return QString::fromStdString(ModeLabel(Mode, Separator)); }
 
 TMainForm::TMainForm(std::string SettingsPath, QWidget* Parent)
-    : TForm(Parent), ui(std::make_unique<Ui::TMainForm>()), SettingsPath(std::move(SettingsPath))
+    : TForm(Parent), ui(std::make_unique<Ui::TMainForm>()), Settings(std::move(SettingsPath))
 {
     ui->setupUi(this);
+    Panels = MakeSignalPanels(ui->SignalPanels);
+    for (const TPanelOf& Entry : Panels)
+        if (ui->SignalPanels->indexOf(Entry.Panel) < 0)
+            ui->SignalPanels->addWidget(Entry.Panel);
+    PlacePanelsInTabOrder();
     ApplyDesignFont(DesignFontPixels, DesignFontTextHeight);
+    DesignHeight = height();
+    Picture = new TPhasePicture(
+        *ui->SineImage, *ui->LabelPhaseOffset, *ui->LabelDescPhaseOffset, [this] { return Engine.get(); },
+        [this](int Width) {
+            return Engine ? ChosenPanel()->PictureValues(Engine->Signal(), Engine->Mode().Rate, Width)
+                          : TPictureValues{};
+        });
     ConnectHandlers();
     FormCreate();
 }
@@ -350,6 +190,25 @@ TMainForm::~TMainForm()
 {
     for (QObject* Child : findChildren<QObject*>())
         Child->disconnect(this);
+}
+
+// The panels' controls come after the signal list and before the dither box, each panel in its own order; the
+// hidden panels' controls take no focus.
+void TMainForm::PlacePanelsInTabOrder()
+{
+    QWidget* Previous = ui->SignalBox;
+    for (int Index = 0; Index < ui->SignalPanels->count(); ++Index) {
+        QWidget* Panel = ui->SignalPanels->widget(Index);
+        std::vector<QWidget*> Chain;
+        for (QWidget* Next = Panel->nextInFocusChain(); Panel->isAncestorOf(Next); Next = Next->nextInFocusChain())
+            if (Next->focusPolicy() & Qt::TabFocus)
+                Chain.push_back(Next);
+        for (QWidget* Control : Chain) {
+            setTabOrder(Previous, Control);
+            Previous = Control;
+        }
+    }
+    setTabOrder(Previous, ui->CheckBoxDither);
 }
 
 void TMainForm::ConnectHandlers()
@@ -373,29 +232,12 @@ void TMainForm::ConnectHandlers()
     }
     connect(ui->CheckBoxLinked, &TCheckBox::Click, this, &TMainForm::CheckBoxLinkedClick);
     connect(ui->TrackPhaseDif, &TTrackBar::Change, this, &TMainForm::TrackPhaseDifChange);
-    connect(ui->SineImage, &TPaintBox::Paint, this, &TMainForm::SineImagePaint);
-    connect(ui->SineImage, &TPaintBox::MouseDown, this, &TMainForm::SineImageMouseDown);
-    connect(ui->SineImage, &TPaintBox::MouseMove, this, &TMainForm::SineImageMouseMove);
-    connect(ui->SineImage, &TPaintBox::MouseUp, this, &TMainForm::SineImageMouseUp);
-    connect(ui->SineImage, &TPaintBox::KeyDown, this, &TMainForm::SineImageKeyDown);
-    connect(ui->SineImage, &TPaintBox::Enter, this, [this] { ShowPhaseOffset(true); });
-    connect(ui->SineImage, &TPaintBox::Exit, this, [this] { ShowPhaseOffset(DragEnabled); });
     connect(ui->ButtonSetup, &QPushButton::clicked, this, &TMainForm::ButtonSetupClick);
     connect(ui->SignalBox, &TComboBox::Select, this, &TMainForm::SignalBoxSelect);
-    for (TComboBox* Box : {ui->SweepLawBox, ui->SweepRepeatBox})
-        connect(Box, &TComboBox::Select, this, &TMainForm::SweepChoiceSelect);
-    for (TEditBox* Edit : {ui->EditSweepFrom, ui->EditSweepTo, ui->EditSweepLength}) {
-        connect(Edit, &TEditBox::Change, this, &TMainForm::EditSweepChange);
-        connect(Edit, &TEditBox::Exit, this, &TMainForm::EditSweepExit);
-    }
-    connect(ui->TwoToneBox, &TComboBox::Select, this, &TMainForm::TwoToneBoxSelect);
-    for (TEditBox* Edit : {ui->EditTwoTone0, ui->EditTwoTone1, ui->EditTwoToneRatio}) {
-        connect(Edit, &TEditBox::Change, this, &TMainForm::EditTwoToneChange);
-        connect(Edit, &TEditBox::Exit, this, &TMainForm::EditTwoToneExit);
-    }
-    connect(ui->CheckBoxIndependent, &TCheckBox::Click, this, &TMainForm::CheckBoxIndependentClick);
     connect(ui->CheckBoxDither, &TCheckBox::Click, this, &TMainForm::CheckBoxDitherClick);
-    connect(&FollowTimer, &QTimer::timeout, this, &TMainForm::FollowSweep);
+    for (const TPanelOf& Entry : Panels)
+        connect(Entry.Panel, &TSignalPanel::SignalChanged, this, &TMainForm::ApplySignal, Qt::UniqueConnection);
+    connect(&FollowTimer, &QTimer::timeout, this, &TMainForm::Follow);
 }
 
 // Each step relies on the one before: the engine takes the settings, the device list needs them, the ticks
@@ -408,10 +250,10 @@ void TMainForm::FormCreate()
         [this] { QMetaObject::invokeMethod(this, &TMainForm::EngineOutputLost, Qt::QueuedConnection); });
     LoadSettings();
     BaseCaption = Caption();
-    FillDevicesBox(ChosenDeviceName);
+    FillDevicesBox(Settings.DeviceName);
     SetFrequencyTicks();
     FillTonesBox();
-    FillSignalBoxes();
+    FillSignalBox();
     FollowTimer.setInterval(FollowInterval);
     DescribeValues();
     CreateArt();
@@ -429,24 +271,17 @@ void TMainForm::FormCloseQuery()
 
 // ---- settings file ----
 
+// A level at which the chosen signal could clip is not kept: it comes down to the highest one offered.
 void TMainForm::LoadSettings()
 {
-    const TProfileFile Ini(SettingsPath);
-    LoadPlacement(Ini);
-    BkCode = Ini.ReadInteger("Visual", "bk_code", TickCount());
+    Settings.Load(*Engine, TickCount());
     {
         const TUpdatingGuard Guard(Updating);
-        ui->CheckBoxLinked->SetChecked(LinkedLevels(Ini));
+        ui->CheckBoxLinked->SetChecked(Settings.Linked);
     }
-    LoadTone(Ini);
-    LoadSignal(Ini);
-    LoadSetup(Ini);
-}
-
-void TMainForm::LoadPlacement(const TProfileFile& Ini)
-{
-    StoredX = ParseFileInt(Ini.ReadText("Visual", "x", ""));
-    StoredY = ParseFileInt(Ini.ReadText("Visual", "y", ""));
+    const TLevelPair Levels = Settings.Levels.Of(Engine->Signal().Kind);
+    Engine->SetLevel0(Levels.Left);
+    Engine->SetLevel1(Levels.Right);
     PlaceInWorkArea();
 }
 
@@ -455,59 +290,18 @@ void TMainForm::LoadPlacement(const TProfileFile& Ini)
 void TMainForm::PlaceInWorkArea()
 {
     const TWorkArea Area = PrimaryWorkArea();
-    const int Y = StoredY.value_or(CentredStart(Area.Top, Area.Bottom, Height()));
-    const int X = StoredX.value_or(CentredStart(Area.Left, Area.Right, Width()));
+    const int Y = Settings.Y.value_or(CentredStart(Area.Top, Area.Bottom, Height()));
+    const int X = Settings.X.value_or(CentredStart(Area.Left, Area.Right, Width()));
     MoveTo(ClampedStart(X, Area.Left, Area.Right, Width()), ClampedStart(Y, Area.Top, Area.Bottom, Height()));
 }
 
 void TMainForm::FormFramed() { PlaceInWorkArea(); }
 
-void TMainForm::LoadTone(const TProfileFile& Ini) { LoadToneSettings(Ini, ui->CheckBoxLinked->Checked(), *Engine); }
-
-void TMainForm::LoadSignal(const TProfileFile& Ini)
-{
-    Engine->SetSignal(LoadSignalSettings(Ini, Engine->Signal()));
-    LimitLevels();
-}
-
-// A level at which the chosen signal could clip is not kept: the level comes down to the highest one offered.
-void TMainForm::LimitLevels()
-{
-    const double Max = SignalLevelMax(Engine->Signal().Kind);
-    if (Engine->Level0() > Max)
-        Engine->SetLevel0(Max);
-    if (Engine->Level1() > Max)
-        Engine->SetLevel1(Max);
-}
-
-void TMainForm::LoadSetup(const TProfileFile& Ini)
-{
-    TSavedSetup Setup = LoadSetupSettings(Ini, *Engine);
-    ChosenDeviceName = std::move(Setup.DeviceName);
-    Formats = std::move(Setup.Formats);
-}
-
 void TMainForm::SaveSettings()
 {
-    TProfileFile Ini(SettingsPath);
-    Ini.WriteInteger("Visual", "x", Left());
-    Ini.WriteInteger("Visual", "y", Top());
-    Ini.WriteInteger("Visual", "bk_code", BkCode);
-    if (Engine) {
-        SaveTone(Ini);
-        SaveSignalSettings(Ini, Engine->Signal());
-        SaveSetup(Ini);
-    }
-    // A failed save leaves the old file whole; the close goes on regardless.
-    Ini.Save();
+    Settings.Linked = ui->CheckBoxLinked->Checked();
+    Settings.Save(Left(), Top(), Engine.get());
 }
-
-void TMainForm::SaveTone(TProfileFile& Ini) const
-{
-    SaveToneSettings(Ini, ui->CheckBoxLinked->Checked(), *Engine, ChosenDeviceName);
-}
-
-void TMainForm::SaveSetup(TProfileFile& Ini) const { SaveSetupSettings(Ini, Formats, *Engine); }
 
 // ---- what assistive technology reads ----
 
@@ -528,24 +322,7 @@ void TMainForm::DescribeValues()
     ui->TrackPhaseDif->SetValueScale({[](int Pos) { return static_cast<double>(Pos); },
                                       [](double Degrees) { return static_cast<int>(std::lround(Degrees)); }, DegreeText,
                                       1});
-    ui->SineImage->SetAccessibleValue(PhaseOffsetValue());
-}
-
-// The offset is not bound to one turn (a drag may go round several times, to -1169°), and the label shows it so:
-// its value is read as shown, within no fixed range.
-TAccessibleValue TMainForm::PhaseOffsetValue()
-{
-    TAccessibleValue Value;
-    Value.Current = [this] { return Engine ? std::round(DegreesOf(Engine->PhaseOffset())) : 0.0; };
-    Value.Set = [this](double Degrees) {
-        if (Engine && Engine->Active() && PhaseApplies())
-            ChangePhaseOffset(RadiansOf(Degrees));
-    };
-    Value.Text = [this] { return PhaseOffsetText(); };
-    Value.Minimum = std::numeric_limits<double>::lowest();
-    Value.Maximum = std::numeric_limits<double>::max();
-    Value.Step = OffsetKeyStep;
-    return Value;
+    ui->SineImage->SetAccessibleValue(Picture->AccessibleValue());
 }
 
 // ---- devices and power ----
@@ -565,7 +342,7 @@ void TMainForm::FillDevicesBox(const std::string& Wanted)
     ui->DevicesBox->SetItemIndex(Found.value_or(0));
     DevicesBoxSelect();
     if (Found || Wanted.empty())
-        ChosenDeviceName = Engine->DeviceName();  // its whole name, where the settings held one cut short
+        Settings.DeviceName = Engine->DeviceName();  // its whole name, where the settings held one cut short
 }
 
 // Devices come and go while the program runs (a USB interface plugged in, a sound server restarted): while output
@@ -575,7 +352,7 @@ void TMainForm::DevicesBoxDropDown()
     if (!Engine || Engine->Active())
         return;
     waveOutRescan();
-    FillDevicesBox(ChosenDeviceName);
+    FillDevicesBox(Settings.DeviceName);
 }
 
 // What lies behind an entry changes without the list changing (the server's default output follows the desktop's
@@ -593,7 +370,7 @@ void TMainForm::DevicesBoxHint()
         std::equal(Devices.begin(), Devices.end(), ListedNames.begin(), ListedNames.end(),
                    [](const TWaveOutDevice& Device, const std::string& Name) { return Device.Name == Name; });
     if (!Same) {
-        FillDevicesBox(ChosenDeviceName);
+        FillDevicesBox(Settings.DeviceName);
         return;
     }
     for (size_t Index = 0; Index < Devices.size(); ++Index)
@@ -610,7 +387,7 @@ void TMainForm::DevicesBoxSelect()
     Engine->SelectDevice(ui->DevicesBox->ItemIndex());
     ui->DevicesBox->setToolTip(QString::fromStdString(Engine->DeviceDescription()));
     TPCMFormat Found;
-    if (FindDeviceFormat(Engine->DeviceID(), Formats, Found, &ModeConverted)) {
+    if (FindDeviceFormat(Engine->DeviceID(), Settings.Formats, Found, &ModeConverted)) {
         Engine->SetMode(Found);
         ModeOk = true;
         ShowMode();
@@ -620,15 +397,14 @@ void TMainForm::DevicesBoxSelect()
     }
     ui->LabelPCMParams->setToolTip(ModeConverted ? ConvertedHint() : QString());
     ui->PowerButton->setEnabled(ModeOk);
-    FillTwoToneBox();
-    ShowDither();
+    ShowSignal();
 }
 
 // A pick in the list, by the user: that device is the one to keep.
 void TMainForm::DevicesBoxChosen()
 {
     if (Engine && !Engine->Active() && ui->DevicesBox->ItemIndex() >= 0)
-        ChosenDeviceName = Engine->DeviceName();
+        Settings.DeviceName = Engine->DeviceName();
 }
 
 void TMainForm::PowerButtonClick()
@@ -636,10 +412,13 @@ void TMainForm::PowerButtonClick()
     if (!Engine || !ModeOk)
         return;
     const bool Starting = !Engine->Active();
+    if (Starting && SignalRefused())
+        return;
     if (Starting) {
         TSignal Signal = Engine->Signal();
         Signal.Seed = NewSeed();
         Engine->SetSignal(Signal);
+        ChosenPanel()->ShowSignal(Engine->Signal(), Engine->Mode());  // the seed that plays
     }
     Engine->SetActive(Starting);
     const bool Active = Engine->Active();  // a start can fail
@@ -654,12 +433,23 @@ void TMainForm::PowerButtonClick()
         ui->TrackPhaseDif->SetPosition(0);
         ui->CheckBoxLinked->SetChecked(true);
     }
-    EnablePhaseControls();
+    EnableSpecifiedControls();
     ui->SineImage->repaint();
     UpdateFollowing();
-    if (!Active && Sweeping())
+    if (!Active && Following())
         ShowToneFrequency();  // nothing follows now: the controls show the tone again
     UpdateTitle();
+}
+
+// A signal the mode would fold back (a frequency of its own at or above half the rate) does not start: its panel says
+// why in the command line's words, and the mode label points there.
+bool TMainForm::SignalRefused()
+{
+    if (!SignalRefusal(Engine->Signal(), Engine->Mode()))
+        return false;
+    ChosenPanel()->ShowSignal(Engine->Signal(), Engine->Mode());
+    ShowModeProblem(SignalRefusedText());
+    return true;
 }
 
 // The engine lost its device while playing: everything goes as after Power off, and the mode label says why. A
@@ -674,8 +464,8 @@ void TMainForm::EngineOutputLost()
 }
 
 // The mode; under it whether the sound server converts it, and the frequency heard where the mode cannot carry the
-// one shown (a sweep's as it goes): at or above half its rate a tone plays at its alias. Said in words, so that a
-// screen reader reads it too.
+// one shown (a followed signal's as it goes): at or above half its rate a tone plays at its alias. Said in words, so
+// that a screen reader reads it too.
 void TMainForm::ShowMode()
 {
     ModeShown = true;
@@ -765,8 +555,8 @@ void TMainForm::EditFrequencyChange()
 
 void TMainForm::EditFrequencyExit()
 {
-    if (!Engine || Sweeping())
-        return;  // while a sweep is chosen, the box shows where it is, or the tone once Power is off
+    if (!Engine || Following())
+        return;  // while a followed signal is chosen, the box shows where it is, or the tone once Power is off
     const TUpdatingGuard Guard(Updating);
     ui->EditFrequency->SetText(General(Engine->Frequency(), LocaleDecimalSeparator()));
 }
@@ -790,7 +580,7 @@ void TMainForm::ButtonToneClick()
 {
     if (!Engine)
         return;
-    ChooseTone();  // the note nearest to where the sweep is
+    ChooseTone();  // the note nearest to where a followed signal is
     {
         const TUpdatingGuard Guard(Updating);
         ui->TonesBox->SetItemIndex(FreqToNote(Engine->Frequency()));
@@ -818,19 +608,24 @@ void TMainForm::UpdateTitle()
     SetApplicationTitle(Caption());
 }
 
+// The frequency the frequency controls stand for; else the highest frequency of the signal's own that the mode must
+// carry; none for a signal without one.
 std::optional<double> TMainForm::AliasedFrequency() const
 {
     const TSignal Signal = Engine->Signal();
-    if (IsNoise(Signal.Kind))
-        return std::nullopt;
-    if (Signal.Kind == TSignalKind::TwoTone)
-        return std::max(Signal.TwoTone.Frequency0, Signal.TwoTone.Frequency1);
-    return ShownFrequency();
+    const TSignalDescriptor& Descriptor = DescriptorOf(Signal.Kind);
+    if (Descriptor.UsesFrequency || ChosenPanel()->FollowsFrequency())
+        return ShownFrequency();
+    std::optional<double> Highest;
+    for (const TSignalNumber& Number : Descriptor.Numbers)
+        if (Number.BelowNyquist)
+            Highest = std::max(Highest.value_or(0.0), Number.Get(Signal));
+    return Highest;
 }
 
 double TMainForm::ShownFrequency() const
 {
-    return Engine->Active() && Sweeping() ? Engine->PlayingFrequency() : Engine->Frequency();
+    return Engine->Active() && Following() ? Engine->PlayingFrequency() : Engine->Frequency();
 }
 
 // A followed frequency, in the form a slider move shows.
@@ -849,164 +644,112 @@ void TMainForm::ShowToneFrequency()
     ui->EditFrequency->SetText(General(Engine->Frequency(), LocaleDecimalSeparator()));
 }
 
-// ---- signal choice ----
+// ---- the signal and its panel ----
 
-void TMainForm::FillSignalBoxes()
+void TMainForm::FillSignalBox()
 {
-    FillList(ui->SignalBox, SignalItems);
-    FillList(ui->SweepLawBox, SweepLawItems);
-    FillList(ui->SweepRepeatBox, SweepRepeatItems);
-    FillTwoToneBox();
+    const TUpdatingGuard Guard(Updating);
+    ui->SignalBox->Clear();
+    for (const TSignalDescriptor& Signal : SignalDescriptors())
+        ui->SignalBox->AddItem(SignalLabel(Signal.Kind));
 }
 
-// The controls of a signal's own settings, shown while it is chosen; the tone's are the frequency controls, always
-// there.
-std::vector<QWidget*> TMainForm::SignalGroup(TSignalKind Kind) const
+void TMainForm::SignalBoxSelect()
 {
-    switch (Kind) {
-    case TSignalKind::Sweep:
-        return {ui->LabelSweepFrom,    ui->EditSweepFrom,  ui->LabelSweepFromHz, ui->LabelSweepTo,
-                ui->EditSweepTo,       ui->LabelSweepToHz, ui->LabelSweepLength, ui->EditSweepLength,
-                ui->LabelSweepSeconds, ui->LabelSweepLaw,  ui->SweepLawBox,      ui->LabelSweepRepeat,
-                ui->SweepRepeatBox,    ui->LabelSweepPlays};
-    case TSignalKind::WhiteNoise:
-    case TSignalKind::PinkNoise: return {ui->CheckBoxIndependent, ui->LabelNoiseLimit};
-    case TSignalKind::TwoTone:
-        return {ui->LabelTwoTone,  ui->TwoToneBox,   ui->LabelTwoTone0,   ui->EditTwoTone0,      ui->LabelTwoTone0Hz,
-                ui->LabelTwoTone1, ui->EditTwoTone1, ui->LabelTwoTone1Hz, ui->LabelTwoToneRatio, ui->EditTwoToneRatio};
-    default: return {};
-    }
+    const int Index = ui->SignalBox->ItemIndex();
+    if (Updating || !Engine || Index < 0 || static_cast<size_t>(Index) >= SignalDescriptors().size())
+        return;
+    TSignal Signal = Engine->Signal();
+    Signal.Kind = SignalDescriptors()[Index].Kind;
+    ApplySignal(Signal);
 }
+
+TSignalPanel* TMainForm::PanelOf(TSignalKind Kind) const
+{
+    for (const TPanelOf& Entry : Panels)
+        if (Entry.Kind == Kind)
+            return Entry.Panel;
+    return Panels.front().Panel;
+}
+
+TSignalPanel* TMainForm::ChosenPanel() const { return PanelOf(Engine->Signal().Kind); }
 
 void TMainForm::ShowSignal()
 {
     {
         const TUpdatingGuard Guard(Updating);
-        ui->SignalBox->SetItemIndex(IndexOf(SignalItems, Engine->Signal().Kind));
+        ui->SignalBox->SetItemIndex(ListIndexOf(Engine->Signal().Kind));
     }
-    ShowSweep();
-    ShowNoise();
-    ShowTwoTone();
+    TSignalPanel* Panel = ChosenPanel();
+    Panel->ShowSignal(Engine->Signal(), Engine->Mode());
+    if (ui->SignalPanels->currentWidget() != Panel || height() < DesignHeight) {
+        ui->SignalPanels->setCurrentWidget(Panel);
+        FitToPanel();
+    }
     ShowDither();
-    ShowSignalGroup();
     ShowLevelLimit();
-    EnablePhaseControls();
+    EnableSpecifiedControls();
 }
 
-// White and pink noise share their group: every group hidden first, so that the chosen one's stays shown.
-void TMainForm::ShowSignalGroup()
+// The panel takes the height its layout asks for; the window grows below the signal row where the panel needs more.
+void TMainForm::FitToPanel()
 {
-    const TSignalKind Chosen = Engine->Signal().Kind;
-    for (const TListItem<TSignalKind>& Item : SignalItems)
-        for (QWidget* Control : SignalGroup(Item.Value))
-            Control->setVisible(false);
-    for (QWidget* Control : SignalGroup(Chosen))
-        Control->setVisible(true);
-}
-
-// The sweep as the engine holds it, in the general form like every number the window did not just take typed.
-void TMainForm::ShowSweep()
-{
-    const TSweep Sweep = Engine->Signal().Sweep;
-    const char Separator = LocaleDecimalSeparator();
-    const TUpdatingGuard Guard(Updating);
-    ui->EditSweepFrom->SetText(General(Sweep.From, Separator));
-    ui->EditSweepTo->SetText(General(Sweep.To, Separator));
-    ui->EditSweepLength->SetText(General(Sweep.Seconds, Separator));
-    ui->SweepLawBox->SetItemIndex(IndexOf(SweepLawItems, Sweep.Law));
-    ui->SweepRepeatBox->SetItemIndex(IndexOf(SweepRepeatItems, Sweep.Repeat));
-    ui->LabelSweepPlays->SetCaption(SweepPlaysText(SweepLength(Sweep), Separator));
-}
-
-void TMainForm::SignalBoxSelect()
-{
-    const std::optional<TSignalKind> Kind = ChoiceAt(SignalItems, ui->SignalBox->ItemIndex());
-    if (Updating || !Engine || !Kind)
-        return;
-    TSignal Signal = Engine->Signal();
-    Signal.Kind = *Kind;
-    ApplySignal(Signal);
-}
-
-void TMainForm::SweepChoiceSelect()
-{
-    const std::optional<TSweepLaw> Law = ChoiceAt(SweepLawItems, ui->SweepLawBox->ItemIndex());
-    const std::optional<TSweepRepeat> Repeat = ChoiceAt(SweepRepeatItems, ui->SweepRepeatBox->ItemIndex());
-    if (Updating || !Engine || !Law || !Repeat)
-        return;
-    TSignal Signal = Engine->Signal();
-    Signal.Sweep.Law = *Law;
-    Signal.Sweep.Repeat = *Repeat;
-    ApplySignal(Signal);
-}
-
-// Applied at every change of the text, as the frequency is; a text that is no positive number, or the value the
-// sweep has already, changes nothing, so that the sweep starts again only for a new value.
-void TMainForm::EditSweepChange(TEditBox* Sender)
-{
-    if (Updating || !Engine)
-        return;
-    const auto Typed = ParseFloat(Sender->Text().toStdString(), LocaleDecimalSeparator());
-    if (!Typed || !(*Typed > 0))
-        return;
-    TSignal Signal = Engine->Signal();
-    double& Field = Sender == ui->EditSweepFrom ? Signal.Sweep.From
-                    : Sender == ui->EditSweepTo ? Signal.Sweep.To
-                                                : Signal.Sweep.Seconds;
-    if (Field == *Typed)
-        return;
-    Field = *Typed;
-    ApplySignal(Signal);
-}
-
-void TMainForm::EditSweepExit()
-{
-    if (Engine)
-        ShowSweep();
+    QStackedWidget* Stack = ui->SignalPanels;
+    const int PanelHeight = Stack->currentWidget()->sizeHint().height();
+    Stack->setGeometry(Stack->x(), Stack->y(), Stack->width(), PanelHeight);
+    setFixedSize(width(), std::max(DesignHeight, Stack->y() + PanelHeight));
 }
 
 void TMainForm::ApplySignal(const TSignal& Signal)
 {
-    const bool WasSweeping = Sweeping();
+    if (!Engine)
+        return;
+    const bool WasFollowing = Following();
+    const TSignalKind Was = Engine->Signal().Kind;
     Engine->SetSignal(Signal);
-    ui->LabelSweepPlays->SetCaption(SweepPlaysText(SweepLength(Engine->Signal().Sweep), LocaleDecimalSeparator()));
-    ShowSignalGroup();
-    ShowLevelLimit();
-    EnablePhaseControls();
+    if (Signal.Kind != Was)
+        SwapLevels(Was, Signal.Kind);
+    ShowSignal();
     UpdateFollowing();
-    if (WasSweeping && !Sweeping())
+    if (WasFollowing && !Following())
         ShowToneFrequency();
     UpdateTitle();
     ui->SineImage->repaint();
 }
 
+void TMainForm::SwapLevels(TSignalKind From, TSignalKind To)
+{
+    Settings.Levels.Keep(From, {Engine->Level0(), Engine->Level1()});
+    const TLevelPair Levels = Settings.Levels.Of(To);
+    Engine->SetLevel0(Levels.Left);
+    Engine->SetLevel1(Levels.Right);
+    UpdateLevelEdits(ChannelBoth);
+    UpdateLevelTracks(ChannelBoth);
+}
+
 void TMainForm::ChooseTone()
 {
-    if (!Engine || Engine->Signal().Kind == TSignalKind::Tone)
+    if (!Engine || DescriptorOf(Engine->Signal().Kind).UsesFrequency)
         return;
-    const bool FromSweep = Engine->Active() && Sweeping();
+    const bool FromFollowed = Engine->Active() && Following();
     const double Where = Engine->PlayingFrequency();
+    const TSignalKind Was = Engine->Signal().Kind;
     TSignal Signal = Engine->Signal();
-    Signal.Kind = TSignalKind::Tone;
+    Signal.Kind = FrequencySignal();
     Engine->SetSignal(Signal);
-    if (FromSweep)
+    SwapLevels(Was, Signal.Kind);
+    if (FromFollowed)
         Engine->SetFrequency(Where);
-    {
-        const TUpdatingGuard Guard(Updating);
-        ui->SignalBox->SetItemIndex(IndexOf(SignalItems, TSignalKind::Tone));
-    }
-    ShowSignalGroup();
-    ShowLevelLimit();
-    EnablePhaseControls();
+    ShowSignal();
     UpdateFollowing();
     ui->SineImage->repaint();
 }
 
-bool TMainForm::Sweeping() const { return Engine && Engine->Signal().Kind == TSignalKind::Sweep; }
+bool TMainForm::Following() const { return Engine && ChosenPanel()->FollowsFrequency(); }
 
 void TMainForm::UpdateFollowing()
 {
-    if (Engine && Engine->Active() && Sweeping()) {
+    if (Engine && Engine->Active() && Following()) {
         if (!FollowTimer.isActive())
             FollowTimer.start();
     } else {
@@ -1014,11 +757,11 @@ void TMainForm::UpdateFollowing()
     }
 }
 
-// The engine's news from the device thread, read on the window's own: where the sweep is, and whether a sweep played
+// The engine's news from the device thread, read on the window's own: where the signal is, and whether one played
 // once has ended, which turns Power off as a click on it would.
-void TMainForm::FollowSweep()
+void TMainForm::Follow()
 {
-    if (!Engine || !Engine->Active() || !Sweeping())
+    if (!Engine || !Engine->Active() || !Following())
         return;
     if (Engine->SignalEnded()) {
         PowerButtonClick();
@@ -1026,103 +769,6 @@ void TMainForm::FollowSweep()
     }
     ShowFrequency(Engine->PlayingFrequency());
     UpdateTitle();
-}
-
-// ---- noise, two tones and dither ----
-
-void TMainForm::ShowNoise()
-{
-    const TUpdatingGuard Guard(Updating);
-    ui->CheckBoxIndependent->SetChecked(Engine->Signal().IndependentChannels);
-}
-
-void TMainForm::CheckBoxIndependentClick()
-{
-    if (Updating || !Engine)
-        return;
-    TSignal Signal = Engine->Signal();
-    Signal.IndependentChannels = ui->CheckBoxIndependent->Checked();
-    ApplySignal(Signal);
-}
-
-// The standard pairs the mode plays (CCIF only where half the rate lies above 20 kHz), then any two frequencies.
-void TMainForm::FillTwoToneBox()
-{
-    TwoToneChoices.clear();
-    for (const TStandardTwoTone& Standard : StandardTwoTones)
-        if (PlaysAt(Standard.Tones, Engine->Mode().Rate))
-            TwoToneChoices.emplace_back(Standard.Tones);
-    TwoToneChoices.emplace_back(std::nullopt);
-    const TUpdatingGuard Guard(Updating);
-    ui->TwoToneBox->Clear();
-    for (const std::optional<TTwoTone>& Choice : TwoToneChoices)
-        ui->TwoToneBox->AddItem(
-            QCoreApplication::translate("TMainForm", Choice ? StandardOf(*Choice)->Name : AnyTwoText));
-    ShowTwoToneChoice();
-}
-
-// The standard pair the tones are, where the list offers it; else "Any two".
-void TMainForm::ShowTwoToneChoice()
-{
-    const std::optional<TTwoTone> Tones = Engine->Signal().TwoTone;
-    const auto Found = std::find(TwoToneChoices.begin(), TwoToneChoices.end(), Tones);
-    const auto Index = Found != TwoToneChoices.end() ? Found - TwoToneChoices.begin()
-                                                     : static_cast<std::ptrdiff_t>(TwoToneChoices.size()) - 1;
-    const TUpdatingGuard Guard(Updating);
-    ui->TwoToneBox->SetItemIndex(static_cast<int>(Index));
-}
-
-// The tones as the engine holds them, in the general form like every number the window did not just take typed.
-void TMainForm::ShowTwoTone()
-{
-    const TTwoTone Tones = Engine->Signal().TwoTone;
-    const char Separator = LocaleDecimalSeparator();
-    {
-        const TUpdatingGuard Guard(Updating);
-        ui->EditTwoTone0->SetText(General(Tones.Frequency0, Separator));
-        ui->EditTwoTone1->SetText(General(Tones.Frequency1, Separator));
-        ui->EditTwoToneRatio->SetText(General(Tones.Ratio, Separator));
-    }
-    ShowTwoToneChoice();
-}
-
-// A standard pair sets both frequencies and the ratio; "Any two" keeps them, for the boxes to change.
-void TMainForm::TwoToneBoxSelect()
-{
-    const int Index = ui->TwoToneBox->ItemIndex();
-    if (Updating || !Engine || Index < 0 || static_cast<size_t>(Index) >= TwoToneChoices.size())
-        return;
-    if (!TwoToneChoices[Index])
-        return;
-    TSignal Signal = Engine->Signal();
-    Signal.TwoTone = *TwoToneChoices[Index];
-    ApplySignal(Signal);
-    ShowTwoTone();
-}
-
-// Applied at every change of the text, as the sweep's are; a text that is no positive number changes nothing.
-void TMainForm::EditTwoToneChange(TEditBox* Sender)
-{
-    if (Updating || !Engine)
-        return;
-    const auto Typed = ParseFloat(Sender->Text().toStdString(), LocaleDecimalSeparator());
-    if (!Typed || !(*Typed > 0) || !std::isfinite(*Typed))
-        return;
-    TSignal Signal = Engine->Signal();
-    double& Field = Sender == ui->EditTwoTone0   ? Signal.TwoTone.Frequency0
-                    : Sender == ui->EditTwoTone1 ? Signal.TwoTone.Frequency1
-                                                 : Signal.TwoTone.Ratio;
-    if (Field == *Typed)
-        return;
-    Field = *Typed;
-    ApplySignal(Signal);
-    ShowTwoToneChoice();
-}
-
-void TMainForm::EditTwoToneExit()
-{
-    if (Engine)
-        ShowTwoTone();
 }
 
 // Not offered at 32 bits: the box is disabled and unchecked there, and the choice is kept for the other widths.
@@ -1148,52 +794,31 @@ void TMainForm::ShowLevelLimit()
 {
     const TSignalKind Kind = Engine->Signal().Kind;
     const char Separator = LocaleDecimalSeparator();
-    LimitLevels();
     {
         const TUpdatingGuard Guard(Updating);
         for (TTrackBar* Track : {ui->TrackLevel0, ui->TrackLevel1})
             Track->SetOfferedMin(PositionOfLevel(SignalLevelMax(Kind)));
     }
-    UpdateLevelEdits(ChannelBoth);
-    UpdateLevelTracks(ChannelBoth);
     const QString Hint = LevelHint(Kind, Separator);
-    for (QWidget* Control : std::initializer_list<QWidget*>{ui->TrackLevel0, ui->TrackLevel1, ui->EditLevel0,
-                                                            ui->EditLevel1, ui->LabelNoiseLimit})
+    for (QWidget* Control :
+         std::initializer_list<QWidget*>{ui->TrackLevel0, ui->TrackLevel1, ui->EditLevel0, ui->EditLevel1})
         Control->setToolTip(Hint);
-    if (IsNoise(Kind))
-        ui->LabelNoiseLimit->SetCaption(LevelLimitText(Kind, Separator));
 }
 
-bool TMainForm::PhaseApplies() const
+void TMainForm::EnableSpecifiedControls()
 {
-    const TSignalKind Kind = Engine->Signal().Kind;
-    return Kind == TSignalKind::Tone || Kind == TSignalKind::Sweep;
-}
-
-void TMainForm::EnablePhaseControls()
-{
+    const TSignalDescriptor& Signal = DescriptorOf(Engine->Signal().Kind);
+    const QString Reason = UnusedReason(Signal.Kind);
     const bool Mono = Engine->Active() && LinksChannels(Engine->Mode());
-    EnableControls({ui->LabelDescPhaseDif, ui->TrackPhaseDif, ui->LabelPhaseDif}, !Mono && PhaseApplies());
+    // A followed signal keeps them live: they show where it is, and a touch hands over to the tone.
+    const bool Frequency = Signal.UsesFrequency || ChosenPanel()->FollowsFrequency();
+    EnableWithReason({ui->LabelFrequency, ui->TrackFrequency, ui->EditFrequency, ui->LabelHz, ui->LabelTone,
+                      ui->TonesBox, ui->ButtonTone, ui->ButtonRandom},
+                     Frequency, Reason);
+    EnableWithReason({ui->LabelDescPhaseDif, ui->TrackPhaseDif, ui->LabelPhaseDif}, !Mono && Signal.UsesPhaseDifference,
+                     Mono ? QString() : Reason);
     EnableControls({ui->CheckBoxLinked}, !Mono);
-}
-
-std::vector<double> TMainForm::PictureValues(int Width) const
-{
-    const TSignal Signal = Engine->Signal();
-    const int32_t Rate = Engine->Mode().Rate;
-    const auto Columns = static_cast<uint32_t>(std::max(Width, 0));
-    std::vector<double> Values;
-    if (IsNoise(Signal.Kind)) {
-        // One frame a column: white noise shows jagged, pink wanders with its deeper tones.
-        Values.resize(Columns);
-        NoiseValues({ColourOf(Signal.Kind), Signal.Seed, Signal.IndependentChannels}, Rate, 0, 0, Columns,
-                    Values.data());
-    } else if (Signal.Kind == TSignalKind::TwoTone) {
-        const auto Frames = static_cast<uint32_t>(std::ceil(TwoTonePictureSeconds(Signal.TwoTone) * Rate));
-        Values.resize(std::max(Columns, Frames));
-        TwoToneValues(Signal.TwoTone, Rate, 0, static_cast<uint32_t>(Values.size()), Values.data());
-    }
-    return Values;
+    Picture->SetApplies(Signal.UsesPhaseOffset, Reason);
 }
 
 // ---- setup dialog ----
@@ -1205,7 +830,8 @@ void TMainForm::ButtonSetupClick()
         SetupForm = std::make_unique<TSetupForm>(this);
     if (!Engine || Engine->Active())
         return;
-    SetupForm->EditFormats()->SetText(QString::fromStdString(PCMFormatsToStr(Formats, LocaleDecimalSeparator())));
+    SetupForm->EditFormats()->SetText(
+        QString::fromStdString(PCMFormatsToStr(Settings.Formats, LocaleDecimalSeparator())));
     SetupForm->TrackLatency()->SetPosition(RoundHalfEven(Engine->Latency() * MsPerSecond));
     SetupForm->TrackPrebuffer()->SetPosition(RoundHalfEven(Engine->PreBuffer() * MsPerSecond));
     const QSize Outer = SetupForm->OuterSize(*this);
@@ -1213,7 +839,7 @@ void TMainForm::ButtonSetupClick()
     SetupForm->ShowModal();
     if (!Engine || Engine->Active())
         return;
-    Formats = StrToPCMFormats(SetupForm->EditFormats()->Text().toStdString(), LocaleDecimalSeparator());
+    Settings.Formats = StrToPCMFormats(SetupForm->EditFormats()->Text().toStdString(), LocaleDecimalSeparator());
     Engine->SetLatency(SetupForm->TrackLatency()->Position() * SecondsPerMs);
     Engine->SetPreBuffer(SetupForm->TrackPrebuffer()->Position() * SecondsPerMs);
     DevicesBoxSelect();
@@ -1323,109 +949,14 @@ void TMainForm::SetLevelEdit(TEditBox* Edit, double Level)
     Edit->SetText(Steps == std::trunc(Steps) ? Fixed(Level, 1, Separator) : General(Level, Separator));
 }
 
-// ---- phase offset picture ----
-
-void TMainForm::SineImagePaint(TPaintBox* Sender, TCanvas& Canvas)
-{
-    // Nothing while output is off: the window background shows through the box.
-    if (!Engine || !Engine->Active())
-        return;
-    Canvas.SetPenColor(Sender->palette().color(QPalette::WindowText));
-    if (!PhaseApplies()) {
-        // Two tones fill the box with their peak. Noise's RMS reaches a third of the way to the edge, so that white
-        // noise's peaks (√3 times its RMS) and nearly all of pink's fit; the rare higher ones are held at the edges.
-        const double Scale = IsNoise(Engine->Signal().Kind) ? NoisePictureScale : 1;
-        const std::vector<TColumnRows> Columns =
-            ValueColumns(Canvas.Width(), Canvas.Height(), PictureValues(Canvas.Width()), Scale);
-        for (size_t X = 0; X < Columns.size(); ++X) {
-            Canvas.MoveTo(static_cast<int>(X), Columns[X].Top);
-            Canvas.LineTo(static_cast<int>(X), Columns[X].Bottom + 1);
-        }
-        return;
-    }
-    const std::vector<int> Points = WavePoints(Canvas.Width(), Canvas.Height(), Engine->PhaseOffset());
-    if (Points.empty())
-        return;
-    Canvas.MoveTo(0, Points[0]);
-    for (size_t X = 1; X < Points.size(); ++X)
-        Canvas.LineTo(static_cast<int>(X), Points[X]);
-}
-
-void TMainForm::SineImageMouseDown(TPaintBox*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int)
-{
-    if (!Engine)
-        return;
-    DragEnabled = Engine->Active() && PhaseApplies();
-    DragX = X;
-    ShowPhaseOffset(true);  // also while output is off, when moving changes nothing
-}
-
-void TMainForm::SineImageMouseMove(TPaintBox* Sender, Qt::KeyboardModifiers, int X, int)
-{
-    if (!DragEnabled || X == DragX || !Engine || !Engine->Active())
-        return;
-    // A drag across the whole box moves the wave by one period with the pointer.
-    const double Width = Sender->width();
-    const double Moved = Engine->PhaseOffset() - ((X - DragX) / Width) * std::numbers::pi * 2;
-    DragX = X;
-    ChangePhaseOffset(Moved);
-}
-
-void TMainForm::SineImageMouseUp(TPaintBox* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
-{
-    ShowPhaseOffset(Sender->hasFocus());
-    DragEnabled = false;
-}
-
-// The keyboard's way to the offset, keyed like the phase-difference track bar: Right and Down move it up by a
-// degree, Left and Up down; the page keys by a larger step. Like a drag, it moves only while output runs.
-void TMainForm::SineImageKeyDown(TPaintBox*, int Key, Qt::KeyboardModifiers, bool& Used)
-{
-    int Degrees = 0;
-    switch (Key) {
-    case Qt::Key_Right:
-    case Qt::Key_Down: Degrees = OffsetKeyStep; break;
-    case Qt::Key_Left:
-    case Qt::Key_Up: Degrees = -OffsetKeyStep; break;
-    case Qt::Key_PageDown: Degrees = OffsetPageStep; break;
-    case Qt::Key_PageUp: Degrees = -OffsetPageStep; break;
-    default: return;
-    }
-    Used = true;
-    if (Engine && Engine->Active() && PhaseApplies())
-        ChangePhaseOffset(Engine->PhaseOffset() + RadiansOf(Degrees));
-}
-
-void TMainForm::ChangePhaseOffset(double Radians)
-{
-    Engine->SetPhaseOffset(Radians);
-    ShowPhaseOffset(true);
-    ui->SineImage->repaint();
-    ui->SineImage->ValueChanged();
-}
-
-QString TMainForm::PhaseOffsetText() const
-{
-    const double Degrees = Engine ? DegreesOf(Engine->PhaseOffset()) : 0;
-    return Fixed(Degrees, 0, LocaleDecimalSeparator()) + DegreeSign;
-}
-
-void TMainForm::ShowPhaseOffset(bool Value)
-{
-    if (Value && Engine)
-        ui->LabelPhaseOffset->SetCaption(PhaseOffsetText());
-    ui->LabelPhaseOffset->setVisible(Value);
-    ui->LabelDescPhaseOffset->setVisible(Value);
-}
-
 // ---- background art ----
 
 void TMainForm::CreateArt()
 {
     ThemesOn = ThemesInEffect(*this);
-    Art = std::make_unique<TBackArt>(ArtControl);
+    Art = std::make_unique<TBackArt>(Backdrop.Control());
     Art->SetCols(2);
-    RandomSeed = static_cast<uint32_t>(BkCode);  // right before Prepare: the seed alone decides the picture
+    RandomSeed = static_cast<uint32_t>(Settings.BkCode);  // right before Prepare: the seed alone decides the picture
     Art->Prepare();
 }
 
@@ -1434,51 +965,12 @@ bool TMainForm::FormEraseBackground(QPainter& Painter)
     if (!Art || !ThemesOn)
         return false;
     const double Scale = PaintScale(Painter);
-    const QImage& Back = Backdrop(Scale);
+    const QImage& Back = Backdrop.Image(*Art, Scale, Settings.BkCode);
     Painter.save();
     Painter.setWorldTransform(QTransform::fromScale(1 / Scale, 1 / Scale));  // the backdrop is in screen pixels
     Painter.drawImage(0, 0, Back);
     Painter.restore();
     return true;
-}
-
-// The art in screen pixels, toned behind each text that lies over it: what a label or the check box says stays
-// readable in dark palettes too. Made again only when the art, the colours, the scale or the texts moved.
-const QImage& TMainForm::Backdrop(double Scale)
-{
-    Art->Prepare();
-    TBackdropKey Key{size(), Scale, BkCode, Art->FaceColor(), Art->HighlightColor(), TextAreas()};
-    if (Key == BackdropKey && !BackdropImage.isNull())
-        return BackdropImage;
-    ArtControl.SetScale(Scale);
-    BackdropImage = QImage(ArtControl.ClientWidth(), ArtControl.ClientHeight(), QImage::Format_RGB32);
-    {
-        QPainter ToImage(&BackdropImage);
-        TPainterArtSurface Surface(ToImage, ArtImage);
-        Art->Paint(Surface);
-    }
-    const QRgb Window = palette().color(QPalette::Window).rgb();
-    for (const TTextArea& Area : Key.Texts) {
-        const QRectF Screen(Area.Rect.x() * Scale, Area.Rect.y() * Scale, Area.Rect.width() * Scale,
-                            Area.Rect.height() * Scale);
-        ToneForText(BackdropImage, Screen.toAlignedRect(), Area.Color, Window);
-    }
-    BackdropKey = std::move(Key);
-    return BackdropImage;
-}
-
-// Every text drawn straight over the window background: the shown transparent labels and the check box.
-std::vector<TMainForm::TTextArea> TMainForm::TextAreas() const
-{
-    std::vector<TTextArea> Areas;
-    for (QObject* Child : children()) {
-        auto* Control = qobject_cast<QWidget*>(Child);
-        const auto* Label = qobject_cast<TLabel*>(Child);
-        const bool OverArt = (Label && Label->Transparent()) || qobject_cast<QCheckBox*>(Child);
-        if (Control && OverArt && Control->isVisibleTo(this))
-            Areas.push_back({Control->geometry(), Control->palette().color(QPalette::WindowText).rgb()});
-    }
-    return Areas;
 }
 
 // Runs after the toolkit has passed the new palette on to every control.
@@ -1495,7 +987,7 @@ void TMainForm::FormDblClick()
         return;
     Art->MarkDirty();
     RandomSeed += static_cast<uint32_t>(TickCount());
-    BkCode = static_cast<int32_t>(RandomSeed);  // saved at close, so the next start shows this picture
+    Settings.BkCode = static_cast<int32_t>(RandomSeed);  // saved at close, so the next start shows this picture
     Art->Prepare();
     RefreshTrackBars();
     Repaint();

@@ -1,12 +1,10 @@
-// The back ends installed where they are linked in: the window module, the audio module's own tests and the
+// The back ends made where they are linked in: the window module, the audio module's own tests and the
 // back ends' tests.
 #include "AudioBackends.h"
 
 #include <cstdlib>
 
-TAudioBackends::TAudioBackends() : Set(std::make_unique<TBackendSet>(MakeBackends(std::getenv(BackendsVariable))))
+std::unique_ptr<TBackendSet> LinkedBackendSet()
 {
-    UseWaveOutDriver(Set->Driver.get());
+    return std::make_unique<TBackendSet>(MakeBackends(std::getenv(BackendsVariable)));
 }
-
-TAudioBackends::~TAudioBackends() { UseWaveOutDriver(nullptr); }

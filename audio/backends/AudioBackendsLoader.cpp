@@ -14,7 +14,9 @@ std::unique_ptr<TBackendSet> Failed(const std::string& Problem)
     return std::make_unique<TBackendSet>(TBackendSet{{}, "the audio back ends cannot start: " + Problem, 1, nullptr});
 }
 
-std::unique_ptr<TBackendSet> LoadBackends()
+}  // namespace
+
+std::unique_ptr<TBackendSet> LoadedBackendSet()
 {
     std::string Problem;
     TAudioEntry* const Make = LoadModuleEntryOf<TAudioEntry>(AudioModuleFile, AudioEntryName, Problem);
@@ -24,9 +26,3 @@ std::unique_ptr<TBackendSet> LoadBackends()
     std::unique_ptr<TBackendSet> Set(Make(std::getenv(BackendsVariable), Why, sizeof Why));
     return Set ? std::move(Set) : Failed(Why);
 }
-
-}  // namespace
-
-TAudioBackends::TAudioBackends() : Set(LoadBackends()) { UseWaveOutDriver(Set->Driver.get()); }
-
-TAudioBackends::~TAudioBackends() { UseWaveOutDriver(nullptr); }

@@ -21,6 +21,12 @@ MMRESULT waveOutGetDevice(uint32_t DeviceID, TWaveOutDevice& Device)
     return CurrentDriver ? CurrentDriver->GetDevice(DeviceID, Device) : MMSYSERR_NODRIVER;
 }
 
+void waveOutSetStreamTitle(std::string_view Title)
+{
+    if (CurrentDriver)
+        CurrentDriver->SetStreamTitle(Title);
+}
+
 void waveOutRescan()
 {
     if (CurrentDriver)

@@ -186,6 +186,18 @@ MMRESULT TWaveOutDriverBase::Close(HWAVEOUT Handle)
     return MMSYSERR_NOERROR;
 }
 
+void TWaveOutDriverBase::SetStreamTitle(std::string_view Value)
+{
+    std::lock_guard Lock(TitleLock);
+    Title = Value;
+}
+
+std::string TWaveOutDriverBase::StreamTitle() const
+{
+    std::lock_guard Lock(TitleLock);
+    return Title;
+}
+
 uint64_t TWaveOutDriverBase::Underruns(HWAVEOUT Handle)
 {
     const auto* Stream = dynamic_cast<const TQueuedStream*>(Find(Handle));

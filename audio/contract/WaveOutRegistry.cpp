@@ -37,6 +37,12 @@ void TWaveOutRegistry::Rescan()
         Backend->Rescan();
 }
 
+void TWaveOutRegistry::SetStreamTitle(std::string_view Title)
+{
+    for (const auto& Backend : Backends)
+        Backend->SetStreamTitle(Title);
+}
+
 MMRESULT TWaveOutRegistry::Open(HWAVEOUT* Handle, uint32_t DeviceID, const WAVEFORMATEX* Format, TWaveOutProc Callback,
                                 void* Context, uint32_t Flags)
 {

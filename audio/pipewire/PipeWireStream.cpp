@@ -11,17 +11,17 @@
 
 namespace {
 
-std::string MediaNameOf(const TPcmSpec& Spec) { return "Sine test tone, " + PcmText(Spec); }
+std::string MediaNameOf(const std::string& Title, const TPcmSpec& Spec) { return Title + ", " + PcmText(Spec); }
 
 // What a mixer shows for the stream (what plays, that it is a test signal, whose it is) and what it asks of the
 // graph: its rate, a quantum of one engine buffer, and the sink it keeps to.
-pw_properties* StreamProperties(const TPcmSpec& Spec, const std::string& Sink)
+pw_properties* StreamProperties(const std::string& Title, const TPcmSpec& Spec, const std::string& Sink)
 {
     const auto QuantumFrames = static_cast<uint64_t>(Spec.Rate) * PipeWireBuffer::Quantum.count() / 1000000;
     pw_properties* Properties =
         pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Test",
                           PW_KEY_APP_NAME, "Varnel", PW_KEY_APP_ICON_NAME, "org.varnel.Varnel", PW_KEY_NODE_NAME,
-                          "varnel", PW_KEY_MEDIA_NAME, MediaNameOf(Spec).c_str(), nullptr);
+                          "varnel", PW_KEY_MEDIA_NAME, MediaNameOf(Title, Spec).c_str(), nullptr);
     pw_properties_setf(Properties, PW_KEY_NODE_RATE, "1/%u", Spec.Rate);
     pw_properties_setf(Properties, PW_KEY_NODE_LATENCY, "%lu/%u", static_cast<unsigned long>(QuantumFrames), Spec.Rate);
     if (!Sink.empty()) {
@@ -55,11 +55,11 @@ size_t RingBytes(const TPcmSpec& Spec)
 
 }  // namespace
 
-TPipeWireStream::TPipeWireStream(const std::string& Remote, const std::string& Sink, const TPcmSpec& Spec,
-                                 const TNotifyTarget& Target)
+TPipeWireStream::TPipeWireStream(const std::string& Remote, const std::string& Sink, const std::string& Title,
+                                 const TPcmSpec& Spec, const TNotifyTarget& Target)
     : TQueuedStream(Target), Spec(Spec), Connection(Remote), Ring(RingBytes(Spec))
 {
-    FOpenResult = Connect(Sink);
+    FOpenResult = Connect(Sink, Title);
 }
 
 // Stop order: the stream leaves the graph (no process call after this), then the connection closes and joins its
@@ -76,7 +76,7 @@ TPipeWireStream::~TPipeWireStream()
     }
 }
 
-MMRESULT TPipeWireStream::Connect(const std::string& Sink)
+MMRESULT TPipeWireStream::Connect(const std::string& Sink, const std::string& Title)
 {
     const auto Raw = RawFormatOf(Spec);
     if (!Raw)
@@ -85,7 +85,7 @@ MMRESULT TPipeWireStream::Connect(const std::string& Sink)
         return MMSYSERR_ERROR;
     const auto Since = std::chrono::steady_clock::now();
     TPipeWireConnection::TLock Held(Connection);
-    Stream = pw_stream_new(Connection.Core(), "Varnel", StreamProperties(Spec, Sink));
+    Stream = pw_stream_new(Connection.Core(), "Varnel", StreamProperties(Title, Spec, Sink));
     if (!Stream)
         return MMSYSERR_ERROR;
     pw_stream_add_listener(Stream, &Listener,

@@ -31,7 +31,8 @@ class TPipeWireStream final : public TQueuedStream {
 public:
     // Sink: a sink's node name, which the stream keeps to (it ends when the sink goes), or empty for the graph's
     // default output, which it follows wherever the user moves it.
-    TPipeWireStream(const std::string& Remote, const std::string& Sink, const TPcmSpec& Spec,
+    // Title: what the server shows before the format, such as "Pink noise".
+    TPipeWireStream(const std::string& Remote, const std::string& Sink, const std::string& Title, const TPcmSpec& Spec,
                     const TNotifyTarget& Target);
     ~TPipeWireStream() override;
 
@@ -43,7 +44,7 @@ public:
     uint32_t NodeId();
 
 private:
-    MMRESULT Connect(const std::string& Sink);
+    MMRESULT Connect(const std::string& Sink, const std::string& Title);
     bool WatchWakeUp();
     void Process();
     bool MissedCycle(uint64_t Frames);

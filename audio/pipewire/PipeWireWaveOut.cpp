@@ -101,7 +101,7 @@ MMRESULT TPipeWireWaveOut::OpenStream(const TListedDevice& Device, const TPcmSpe
 {
     if (!RawFormatOf(Spec))
         return WAVERR_BADFORMAT;
-    auto Opened = std::make_unique<TPipeWireStream>(Remote, Outputs[Device.Key].Sink, Spec, Target);
+    auto Opened = std::make_unique<TPipeWireStream>(Remote, Outputs[Device.Key].Sink, StreamTitle(), Spec, Target);
     if (const MMRESULT Error = Opened->OpenResult())
         return Error;
     Stream = std::move(Opened);

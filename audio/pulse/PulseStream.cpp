@@ -23,13 +23,16 @@ struct TProplistFree {
     void operator()(pa_proplist* List) const { pa_proplist_free(List); }
 };
 
-std::string MediaNameOf(const pa_sample_spec& Spec) { return "Sine test tone, " + PulseSpecText(Spec); }
+std::string MediaNameOf(const std::string& Title, const pa_sample_spec& Spec)
+{
+    return Title + ", " + PulseSpecText(Spec);
+}
 
 // What a mixer shows for the stream: what plays, and that it is a test signal.
-std::unique_ptr<pa_proplist, TProplistFree> StreamProperties(const pa_sample_spec& Spec)
+std::unique_ptr<pa_proplist, TProplistFree> StreamProperties(const std::string& Title, const pa_sample_spec& Spec)
 {
     std::unique_ptr<pa_proplist, TProplistFree> List(pa_proplist_new());
-    pa_proplist_sets(List.get(), PA_PROP_MEDIA_NAME, MediaNameOf(Spec).c_str());
+    pa_proplist_sets(List.get(), PA_PROP_MEDIA_NAME, MediaNameOf(Title, Spec).c_str());
     pa_proplist_sets(List.get(), PA_PROP_MEDIA_ROLE, "test");
     return List;
 }
@@ -43,11 +46,11 @@ bool HasEnded(pa_stream_state_t State) { return !PA_STREAM_IS_GOOD(State); }
 
 }  // namespace
 
-TPulseStream::TPulseStream(const std::string& Server, const std::string& Sink, const pa_sample_spec& Spec,
-                           const TNotifyTarget& Target, bool OnPipeWire)
+TPulseStream::TPulseStream(const std::string& Server, const std::string& Sink, const std::string& Title,
+                           const pa_sample_spec& Spec, const TNotifyTarget& Target, bool OnPipeWire)
     : TQueuedStream(Target), Spec(Spec), Connection(Server)
 {
-    FOpenResult = Connect(Sink, OnPipeWire);
+    FOpenResult = Connect(Sink, Title, OnPipeWire);
 }
 
 // Stop order: no more callbacks, the stream leaves the server, then the connection closes and joins its loop.
@@ -68,14 +71,14 @@ TPulseStream::~TPulseStream()
     }
 }
 
-MMRESULT TPulseStream::Connect(const std::string& Sink, bool OnPipeWire)
+MMRESULT TPulseStream::Connect(const std::string& Sink, const std::string& Title, bool OnPipeWire)
 {
     if (!Connection.Ready() || !Headers.WakeUp().Valid())
         return MMSYSERR_ERROR;
     const auto Since = std::chrono::steady_clock::now();
     TPulseConnection::TLock Held(Connection);
-    Stream = pa_stream_new_with_proplist(Connection.Context(), MediaNameOf(Spec).c_str(), &Spec, nullptr,
-                                         StreamProperties(Spec).get());
+    Stream = pa_stream_new_with_proplist(Connection.Context(), MediaNameOf(Title, Spec).c_str(), &Spec, nullptr,
+                                         StreamProperties(Title, Spec).get());
     if (!Stream)
         return WAVERR_BADFORMAT;
     pa_stream_set_state_callback(Stream, &TPulseStream::StateChanged, this);

@@ -38,9 +38,10 @@ class TPulseStream final : public TQueuedStream {
 public:
     // Sink: a sink's name, which the stream keeps to (the server ends it when the sink goes), or empty for the
     // server's default output, which it follows wherever the user moves it.
+    // Title: what the server shows before the format, such as "Pink noise".
     // OnPipeWire: the server is PipeWire's pulse server (PulseBuffer::PipeWireTarget).
-    TPulseStream(const std::string& Server, const std::string& Sink, const pa_sample_spec& Spec,
-                 const TNotifyTarget& Target, bool OnPipeWire = false);
+    TPulseStream(const std::string& Server, const std::string& Sink, const std::string& Title,
+                 const pa_sample_spec& Spec, const TNotifyTarget& Target, bool OnPipeWire = false);
     ~TPulseStream() override;
 
     // MMSYSERR_NOERROR once the stream plays; otherwise why it does not.
@@ -49,7 +50,7 @@ public:
     MMRESULT PrepareClose() override;
 
 private:
-    MMRESULT Connect(const std::string& Sink, bool OnPipeWire);
+    MMRESULT Connect(const std::string& Sink, const std::string& Title, bool OnPipeWire);
     void Fill(size_t Wanted);
     WAVEHDR* CopyQueued(char* Memory, size_t Bytes);
 

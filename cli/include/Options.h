@@ -54,6 +54,10 @@ std::variant<TOptions, TUsageError> ParseOptions(const std::vector<std::string_v
 // Pulls the values into the ranges the window's controls keep to; one line per value that moved, saying so.
 std::vector<std::string> ClampToneOptions(TToneOptions& Tone);
 
+// The signal the options name: --sweep, --noise or --two-tone, or the tone when --frequency is given; none when they
+// name none, and the signal the settings keep plays.
+std::optional<TSignalKind> GivenSignalKind(const TToneOptions& Tone);
+
 // Why the signal options cannot play in Mode (two tones at or above its Nyquist frequency, dither at 32 bits), in
 // one line; none when they can.
 std::optional<std::string> CheckSignalMode(const TToneOptions& Tone, const TPCMFormat& Mode);

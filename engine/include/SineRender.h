@@ -18,3 +18,6 @@ void RenderGlideOut(const TTone& Tone, void* Memory, uint32_t Frames, TRenderSta
 
 // Leaves State exactly where RenderSine would leave it for the same block, without rendering a sample.
 void AdvanceSine(const TTone& Tone, uint32_t Frames, TRenderState& State);
+
+// Silence: Frames whole frames of Mode set to zero; nothing for a mode without a whole frame size.
+void ZeroFill(void* Memory, const TPCMFormat& Mode, uint32_t Frames);

@@ -27,3 +27,6 @@ std::optional<double> ParseFileFloat(std::string_view Text);
 
 // Settings file rule for integers: decimal fitting 32 bits signed, or "$", "x", "X", "0x", "0X" hexadecimal.
 std::optional<int32_t> ParseFileInt(std::string_view Text);
+
+// The value of a hexadecimal digit, 0 to 15, in either case; -1 for any other character.
+int HexDigitValue(char C);

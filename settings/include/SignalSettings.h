@@ -1,6 +1,9 @@
 // The signal keys of the settings file: which signal plays, and each signal's own settings in a section of its own.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "Signal.h"
 
 class TProfileFile;
@@ -9,9 +12,13 @@ class TProfileFile;
 // "from" and "to" (Hz), "length" (s), "law" ("log", "linear") and "repeat" ("once", "repeat", "updown"), the [Noise]
 // key "independent" (1 or 0) and the [TwoTone] keys "first" and "second" (Hz) and "ratio" (the first's amplitude to
 // the second's). A key that is missing, or whose value is not one of its words, not 1 or 0, or not a positive number,
-// keeps Default's value: a file written before signals were kept plays the tone. The seed is never kept: each start
-// of output draws a new one.
+// keeps Default's value: a file written before signals were kept plays the tone. "seed" of [Settings] (a whole
+// number) is the seed of the noise and dither that played last, so that the command line can repeat them.
+// Every signal's own keys come from its descriptor (SignalKinds.h).
 TSignal LoadSignalSettings(const TProfileFile& Ini, const TSignal& Default);
+
+// The seed kept by the window; none when the file holds none, or not a whole number from 0 to 2^64 - 1.
+std::optional<uint64_t> SavedSeed(const TProfileFile& Ini);
 
 // The keys LoadSignalSettings reads, all of them.
 void SaveSignalSettings(TProfileFile& Ini, const TSignal& Signal);

@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadInput{"NoiseWithSweep",
                   {"--render", "-", "--duration", "1", "--noise", "pink", "--sweep", "20:20000"},
                   2,
-                  "only one of --noise, --two-tone and --sweep may be given"}),
+                  "only one of --sweep, --noise and --two-tone may be given"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // As a user's shell starts it, with a display (Qt's offscreen platform, on which a window would run until closed)

@@ -62,7 +62,7 @@ const TSweepLine SweepLines[] = {
     {"LogLawNamed",
      {"--render", "-", "--sweep=1000:100", "--sweep-law=log", "--duration", "1", "--mode", "16/44.1 m"},
      0,
-     "varnel: --sweep: the log sweep plays 0.999322 s, f1*L = -434 whole cycles of 1000 Hz\n"},
+     "varnel: --sweep: the log sweep plays 0.999322 s, |f1*L| = 434 whole cycles of 1000 Hz\n"},
     {"NeedsDuration",
      {"--play", "--sweep", "20:20000"},
      2,

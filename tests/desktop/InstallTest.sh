@@ -98,7 +98,7 @@ CheckSavesInConfigAndReadsBack() {
     RunOnceAndTerminate
     [ -f "$ini" ] || Fail "no settings file in \$XDG_CONFIG_HOME/varnel"
     [ ! -e "$Prefix/bin/varnel.ini" ] || Fail "a settings file beside the installed program"
-    [ "$(KeysInOrder "$ini")" = "[Visual] x y bk_code [Settings] device freq level0 level1 pha_d signal dither \
+    [ "$(KeysInOrder "$ini")" = "[Visual] x y bk_code [Settings] device freq level0 level1 pha_d signal dither seed \
 [Sweep] from to length law repeat [Noise] independent [TwoTone] first second ratio [Setup] modes latency \
 pre-buffer " ] || Fail "unexpected keys: $(KeysInOrder "$ini")"
     grep -qx "freq=1000" "$ini" || Fail "first start did not save the default frequency"

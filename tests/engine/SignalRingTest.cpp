@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "PcmSamples.h"
@@ -200,5 +201,32 @@ TEST(SignalSetting, ClampedAndReadBack)
     Engine.SetSignal({});
     EXPECT_EQ(Engine.PlayingFrequency(), Engine.Frequency());
 }
+
+struct TTitleCase {
+    const char* Name;
+    TSignalKind Kind;
+    const char* Title;
+};
+
+class StreamTitle : public SimEngineTest, public testing::WithParamInterface<TTitleCase> {};
+
+// A sound server's mixer lists the stream by what plays, whatever the signal.
+TEST_P(StreamTitle, NamesTheSignalPlayingWhenOutputStarts)
+{
+    TSignal Signal;
+    Signal.Kind = GetParam().Kind;
+    Engine->SetSignal(Signal);
+    Start(Mode);
+    EXPECT_EQ(Sim.LastStreamTitle(), GetParam().Title);
+}
+
+const TTitleCase TitleCases[] = {
+    {"Tone", TSignalKind::Tone, "Sine test tone"},     {"Sweep", TSignalKind::Sweep, "Sine sweep"},
+    {"White", TSignalKind::WhiteNoise, "White noise"}, {"Pink", TSignalKind::PinkNoise, "Pink noise"},
+    {"TwoTones", TSignalKind::TwoTone, "Two tones"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, StreamTitle, testing::ValuesIn(TitleCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

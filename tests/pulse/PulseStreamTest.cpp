@@ -167,4 +167,13 @@ TEST_F(PulseStreamTest, MixersSeeTheProgramAndWhatItPlays)
         EXPECT_NE(Listed.find(Property), std::string::npos) << Property << " in\n" << Listed;
 }
 
+// The engine names the stream by the signal it plays; the server shows that name before the format.
+TEST_F(PulseStreamTest, MixersSeeTheSignalTheProgramNamed)
+{
+    Driver.SetStreamTitle("Pink noise");
+    OpenDevice();
+    const std::string Listed = Daemon.Pactl({"list", "sink-inputs"}).Out;
+    EXPECT_NE(Listed.find("media.name = \"Pink noise, 16-bit, 48 kHz, stereo\""), std::string::npos) << Listed;
+}
+
 }  // namespace

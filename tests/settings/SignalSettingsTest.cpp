@@ -22,6 +22,7 @@ TSignal Unusual()
     Signal.TwoTone = {1000, 1200.5, 0.25};
     Signal.IndependentChannels = true;
     Signal.Dither = true;
+    Signal.Seed = 18446744073709551615u;
     return Signal;
 }
 
@@ -36,7 +37,7 @@ void ExpectSame(const TSignal& Loaded, const TSignal& Expected)
     EXPECT_EQ(Loaded.TwoTone, Expected.TwoTone);
     EXPECT_EQ(Loaded.IndependentChannels, Expected.IndependentChannels);
     EXPECT_EQ(Loaded.Dither, Expected.Dither);
-    EXPECT_EQ(Loaded.Seed, 0u);  // never kept
+    EXPECT_EQ(Loaded.Seed, Expected.Seed);
 }
 
 class SignalSettingsTest : public testing::Test {
@@ -67,9 +68,9 @@ struct TLoadCase {
 
 TSignal Sweep(TSweep Value) { return {TSignalKind::Sweep, Value}; }
 TSignal Tone(TSweep Value = {}) { return {TSignalKind::Tone, Value}; }
-TSignal Of(TSignalKind Kind, TTwoTone Tones = {}, bool Independent = false, bool Dither = false)
+TSignal Of(TSignalKind Kind, TTwoTone Tones = {}, bool Independent = false, bool Dither = false, uint64_t Seed = 0)
 {
-    return {Kind, {}, Tones, 0, Independent, Dither};
+    return {Kind, {}, Tones, Seed, Independent, Dither};
 }
 
 const TLoadCase LoadCases[] = {
@@ -94,7 +95,13 @@ const TLoadCase LoadCases[] = {
     {"SwitchesOtherThanOneOrZeroKeepTheDefaults", "[Settings]\ndither=2\n[Noise]\nindependent=yes\n", Tone()},
     {"TwoToneNumbersThatMeanNothingKeepTheDefaults",
      "[Settings]\nsignal=two-tone\n[TwoTone]\nfirst=0\nsecond=-5\nratio=inf\n", Of(TSignalKind::TwoTone)},
-    {"ASeedInTheFileIsNotRead", "[Settings]\nsignal=pink\nseed=7\n[Noise]\nseed=7\n", Of(TSignalKind::PinkNoise)},
+    // The window keeps the seed of the noise it played, so that the command line plays the same samples again.
+    {"TheSeedOfTheSettingsSection", "[Settings]\nsignal=pink\nseed=7\n[Noise]\nseed=8\n",
+     Of(TSignalKind::PinkNoise, {}, false, false, 7)},
+    {"SeedsBeyondSixtyFourBitsKeepTheDefault", "[Settings]\nsignal=pink\nseed=18446744073709551616\n",
+     Of(TSignalKind::PinkNoise)},
+    {"NegativeSeedsKeepTheDefault", "[Settings]\nsignal=pink\nseed=-1\n", Of(TSignalKind::PinkNoise)},
+    {"SeedsWithMoreThanDigitsKeepTheDefault", "[Settings]\nsignal=pink\nseed=7 8\n", Of(TSignalKind::PinkNoise)},
 };
 
 class SignalLoadTest : public SignalSettingsTest, public testing::WithParamInterface<TLoadCase> {};
@@ -118,7 +125,8 @@ TEST_F(SignalSettingsTest, WhatIsSavedLoadsBackTheSame)
     SaveSignalSettings(Ini, Unusual());
     ASSERT_TRUE(Ini.Save());
     ExpectSame(LoadSignalSettings(TProfileFile(Path()), TSignal{}), Unusual());
-    EXPECT_EQ(Read(), "[Settings]\nsignal=sweep\ndither=1\n\n[Sweep]\nfrom=31.5\nto=16000\nlength=7.25\nlaw=linear\n"
+    EXPECT_EQ(Read(), "[Settings]\nsignal=sweep\ndither=1\nseed=18446744073709551615\n\n[Sweep]\nfrom=31.5\nto="
+                      "16000\nlength=7.25\nlaw=linear\n"
                       "repeat=updown\n\n[Noise]\nindependent=1\n\n[TwoTone]\nfirst=1000\nsecond=1200.5\nratio=0.25\n");
 }
 
@@ -128,9 +136,10 @@ TEST_F(SignalSettingsTest, SavingKeepsTheOtherKeysAndReplacesItsOwn)
     TProfileFile Ini = FileOf("[Settings]\nfreq=440\nsignal=sweep\n; a note\n[Sweep]\nlaw=linear\nmine=1\n");
     SaveSignalSettings(Ini, Tone());
     ASSERT_TRUE(Ini.Save());
-    EXPECT_EQ(Read(), "[Settings]\nfreq=440\nsignal=tone\ndither=0\n; a note\n[Sweep]\nlaw=log\nmine=1\nfrom=20\n"
-                      "to=20000\nlength=10\nrepeat=once\n\n[Noise]\nindependent=0\n\n[TwoTone]\nfirst=60\n"
-                      "second=7000\nratio=4\n");
+    EXPECT_EQ(Read(),
+              "[Settings]\nfreq=440\nsignal=tone\ndither=0\nseed=0\n; a note\n[Sweep]\nlaw=log\nmine=1\nfrom=20\n"
+              "to=20000\nlength=10\nrepeat=once\n\n[Noise]\nindependent=0\n\n[TwoTone]\nfirst=60\n"
+              "second=7000\nratio=4\n");
 }
 
 }  // namespace

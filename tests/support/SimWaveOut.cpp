@@ -90,6 +90,7 @@ MMRESULT TSimWaveOut::OpenStream(const TListedDevice& Device, const TPcmSpec& Sp
     if (!Takes(Device.Key, Spec, Flags))
         return WAVERR_BADFORMAT;
     auto Opened = std::make_unique<TStream>(*this, Target);
+    FLastStreamTitle = StreamTitle();
     FStream = Opened.get();
     FOpen = true;
     FClosing = false;
@@ -352,6 +353,12 @@ uint32_t TSimWaveOut::LastOpenFlags() const
 {
     std::lock_guard Lock(FLock);
     return FLastOpenFlags;
+}
+
+std::string TSimWaveOut::LastStreamTitle() const
+{
+    std::lock_guard Lock(FLock);
+    return FLastStreamTitle;
 }
 
 bool TSimWaveOut::Plays(size_t Device, const TPcmSpec& Spec) const

@@ -99,6 +99,7 @@ public:
     bool IsOpen() const;
     WAVEFORMATEXTENSIBLE LastFormat() const;  // descriptor of the last query or open
     uint32_t LastOpenFlags() const;           // flags of the last query or open
+    std::string LastStreamTitle() const;      // what a sound server would have called the last stream opened
 
 protected:
     std::vector<TListedDevice> ListDevices() override;
@@ -165,6 +166,7 @@ private:
     std::vector<TSimWrite> FWrites;
     WAVEFORMATEXTENSIBLE FLastFormat{};
     uint32_t FLastOpenFlags = 0;
+    std::string FLastStreamTitle;
     std::thread FWorker;  // last: it starts once every other member is ready
 };
 

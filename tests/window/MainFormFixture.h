@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "FindNamed.h"
+#include "SignalTexts.h"
 #include "SimWaveOut.h"
 #include "TempDir.h"
 #include "Toolkit.h"
@@ -79,6 +80,13 @@ protected:
             QTest::keyClick(Box, Qt::Key_Delete);
         else
             QTest::keyClicks(Box, Text);
+    }
+
+    // Replaces the box's text and presses Enter: a signal panel's box applies its number then.
+    void TypeAndEnter(TEditBox* Box, const QString& Text) const
+    {
+        Type(Box, Text);
+        QTest::keyClick(Box, Qt::Key_Return);
     }
 
     void Leave(TEditBox* Box) const

@@ -107,18 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
                     TChoiceCase{"Sweep", "Sweep", TSignalKind::Sweep, &SweepControls, true}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// Noise and two tones have no frequency of their own: a frequency control means the steady tone, as after a sweep.
-TEST_F(SignalWindowTest, AFrequencyTouchedWhileNoisePlaysChoosesTheTone)
+// Noise and two tones have no frequency of their own: the frequency controls are disabled and take no touch; the
+// signal list leads back to the tone.
+TEST_F(SignalWindowTest, TheFrequencyControlsTakeNoTouchWhileNoisePlays)
 {
     OpenWith("[Settings]\nsignal=pink\nlevel=-20\n");
     Power();
     ASSERT_TRUE(Engine().Active());
+    EXPECT_FALSE(Edit("EditFrequency")->isEnabled());
     Type(Edit("EditFrequency"), "440");
-    EXPECT_EQ(Engine().Signal().Kind, TSignalKind::Tone);
-    EXPECT_EQ(Engine().Frequency(), 440);
-    EXPECT_EQ(Combo("SignalBox")->currentText(), "Steady tone");
-    EXPECT_TRUE(Hidden(NoiseControls));
-    EXPECT_EQ(Form->Caption(), "440.0 Hz, -20.0 dB - Varnel");
+    EXPECT_EQ(Engine().Signal().Kind, TSignalKind::PinkNoise);
+    EXPECT_EQ(Engine().Frequency(), 1000);
+    EXPECT_EQ(Combo("SignalBox")->currentText(), "Pink noise");
+    EXPECT_TRUE(Shown(NoiseControls));
+    EXPECT_EQ(Form->Caption(), "Pink noise, -20.0 dB - Varnel");
 }
 
 // ---- the levels noise is offered at ----
@@ -183,7 +185,7 @@ TEST_F(SignalWindowTest, TheToneAfterNoiseIsOfferedEveryLevelAgain)
     Pick(Combo("SignalBox"), "Pink noise");
     Pick(Combo("SignalBox"), "Steady tone");
     EXPECT_EQ(Track("TrackLevel0")->OfferedMin(), 0);
-    EXPECT_EQ(Engine().Level0(), -16);  // what the noise brought it down to, no more
+    EXPECT_EQ(Engine().Level0(), -6);  // its own, which the noise's limit left alone
     Type(Edit("EditLevel0"), "-1");
     EXPECT_EQ(Engine().Level0(), -1);
 }
@@ -393,13 +395,13 @@ const TTwoToneTextCase TwoToneTextCases[] = {
 
 class TwoToneTextTest : public SignalWindowTest, public testing::WithParamInterface<TTwoToneTextCase> {};
 
-TEST_P(TwoToneTextTest, EachTextIsAppliedAtOnceAndTheTonesShownOnExit)
+TEST_P(TwoToneTextTest, EachTextIsAppliedOnEnterAndTheTonesShownOnExit)
 {
     const TTwoToneTextCase& Case = GetParam();
     OpenWith("");
     Pick(Combo("SignalBox"), "Two tones");
     ASSERT_EQ(Combo("TwoToneBox")->currentText(), "SMPTE");
-    Type(Edit(Case.Box), Case.Typed);
+    TypeAndEnter(Edit(Case.Box), Case.Typed);
     EXPECT_EQ(Engine().Signal().TwoTone, Case.Expected);
     EXPECT_EQ(Combo("TwoToneBox")->currentText(), Case.Choice);
     EXPECT_EQ(Edit(Case.Box)->Text().toStdString(), Case.Typed);  // the typed text stays while typing
@@ -535,12 +537,13 @@ TEST_F(SignalWindowTest, TheNoiseTheTwoTonesAndDitherAreSavedAndComeBack)
 {
     Open();
     Pick(Combo("SignalBox"), "Two tones");
-    Type(Edit("EditTwoTone0"), "997");
-    Type(Edit("EditTwoTone1"), "1201.5");
-    Type(Edit("EditTwoToneRatio"), "2");
+    TypeAndEnter(Edit("EditTwoTone0"), "997");
+    TypeAndEnter(Edit("EditTwoTone1"), "1201.5");
+    TypeAndEnter(Edit("EditTwoToneRatio"), "2");
     Pick(Combo("SignalBox"), "Pink noise");
     QTest::keyClick(Check("CheckBoxIndependent"), Qt::Key_Space);
     QTest::keyClick(Check("CheckBoxDither"), Qt::Key_Space);
+    const uint64_t Seed = Engine().Signal().Seed;
     Form->close();
     const TProfileFile Saved(IniPath());
     EXPECT_EQ(Saved.ReadString("Settings", "signal"), "pink");
@@ -549,7 +552,7 @@ TEST_F(SignalWindowTest, TheNoiseTheTwoTonesAndDitherAreSavedAndComeBack)
     EXPECT_EQ(Saved.ReadString("TwoTone", "first"), "997");
     EXPECT_EQ(Saved.ReadString("TwoTone", "second"), "1201.5");
     EXPECT_EQ(Saved.ReadString("TwoTone", "ratio"), "2");
-    EXPECT_FALSE(Saved.KeyExists("Settings", "seed"));
+    EXPECT_EQ(Saved.ReadString("Settings", "seed"), std::to_string(Seed));  // so that --seed repeats the noise
 
     Form.reset();
     Open();

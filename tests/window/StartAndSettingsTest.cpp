@@ -94,7 +94,7 @@ TEST_F(StartTest, WithoutSettingsFileOpensCentredWithDefaultsAndCloseWritesAFres
     EXPECT_EQ(Form->CurrentEngine(), nullptr);
     EXPECT_EQ(ReadIni(), "[Visual]\nx=75\ny=242\nbk_code=" + std::to_string(BkCode)
                              + "\n\n[Settings]\ndevice=\nfreq=1000\nlevel0=-12\nlevel1=-12\npha_d=0\nsignal=tone\n"
-                               "dither=0\n\n[Sweep]\nfrom=20\nto=20000\nlength=10\nlaw=log\nrepeat=once\n"
+                               "dither=0\nseed=0\n\n[Sweep]\nfrom=20\nto=20000\nlength=10\nlaw=log\nrepeat=once\n"
                                "\n[Noise]\nindependent=0\n\n[TwoTone]\nfirst=60\nsecond=7000\nratio=4\n"
                                "\n[Setup]\nmodes=24/96; 16/48; 16/44.1; 16/48 m\nlatency=50\npre-buffer=500\n");
 }
@@ -276,11 +276,8 @@ TEST_F(LayoutTest, ControlsSitWhereTheFormPutsThem)
         {"Label1", {21, 180, 43, 13}},
         {"Label10", {473, 180, 43, 13}},
         {"SignalBox", {80, 246, 129, 21}},
-        {"EditSweepFrom", {264, 246, 65, 21}},
-        {"EditSweepTo", {380, 246, 65, 21}},
-        {"EditSweepLength", {518, 246, 41, 21}},
-        {"SweepLawBox", {264, 274, 105, 21}},
-        {"SweepRepeatBox", {416, 274, 105, 21}},
+        {"CheckBoxDither", {16, 276, 57, 17}},
+        {"SignalPanels", {224, 240, 422, 72}},  // the tone's panel, empty; each signal's own fills it by its layout
     };
     Open();
     EXPECT_EQ(Form->size(), QSize(646, 312));
@@ -305,21 +302,18 @@ TEST_F(LayoutTest, PhaseOffsetLabelsStartHidden)
     EXPECT_TRUE(Label("LabelFrequency")->Transparent());
 }
 
-// The designed order with the signal, each signal's own controls and dither after the frequency row, then the
-// phase-offset picture, the keyboard's way to the offset.
+// The designed order with the signal, the chosen signal's own controls (none for the tone; each panel's own test
+// gives its order) and dither after the frequency row, then the phase-offset picture, the keyboard's way to the offset.
 TEST_F(LayoutTest, TabOrderRunsFromPowerToSetupThenThePicture)
 {
     Open();
     const std::vector<std::string> Expected{
-        "PowerButton",     "TrackFrequency", "TrackLevel0",      "TrackLevel1",         "TrackPhaseDif",
-        "EditFrequency",   "EditLevel0",     "EditLevel1",       "CheckBoxLinked",      "TonesBox",
-        "ButtonTone",      "ButtonRandom",   "SignalBox",        "EditSweepFrom",       "EditSweepTo",
-        "EditSweepLength", "SweepLawBox",    "SweepRepeatBox",   "CheckBoxIndependent", "TwoToneBox",
-        "EditTwoTone0",    "EditTwoTone1",   "EditTwoToneRatio", "CheckBoxDither",      "DevicesBox",
-        "ButtonSetup",     "SineImage"};
+        "PowerButton", "TrackFrequency", "TrackLevel0",    "TrackLevel1", "TrackPhaseDif", "EditFrequency",
+        "EditLevel0",  "EditLevel1",     "CheckBoxLinked", "TonesBox",    "ButtonTone",    "ButtonRandom",
+        "SignalBox",   "CheckBoxDither", "DevicesBox",     "ButtonSetup", "SineImage"};
     std::vector<std::string> Chain;
     for (QWidget* W = Form->nextInFocusChain(); W != Form.get(); W = W->nextInFocusChain())
-        if (W->focusPolicy() & Qt::TabFocus)
+        if ((W->focusPolicy() & Qt::TabFocus) && W->isVisibleTo(Form.get()))
             Chain.push_back(W->objectName().toStdString());
     EXPECT_EQ(Chain, Expected);
 }

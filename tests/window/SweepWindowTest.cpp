@@ -120,12 +120,12 @@ const TSweepTextCase SweepTextCases[] = {
 
 class SweepTextTest : public SweepWindowTest, public testing::WithParamInterface<TSweepTextCase> {};
 
-TEST_P(SweepTextTest, EachTextIsAppliedAtOnceAndTheSweepShownOnExit)
+TEST_P(SweepTextTest, EachTextIsAppliedOnEnterAndTheSweepShownOnExit)
 {
     const TSweepTextCase& Case = GetParam();
     Open();
     Pick(Combo("SignalBox"), "Sweep");
-    Type(Edit(Case.Box), Case.Typed);
+    TypeAndEnter(Edit(Case.Box), Case.Typed);
     const TSweep Sweep = Engine().Signal().Sweep;
     EXPECT_EQ(Sweep.From, Case.Expected.From);
     EXPECT_EQ(Sweep.To, Case.Expected.To);
@@ -157,7 +157,7 @@ TEST_F(SweepWindowTest, SweepNumbersUseTheLocaleSeparator)
     Open();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Pick(Combo("SignalBox"), "Sweep");
-    Type(Edit("EditSweepLength"), "2,5");
+    TypeAndEnter(Edit("EditSweepLength"), "2,5");
     EXPECT_EQ(Engine().Signal().Sweep.Seconds, 2.5);
     Leave(Edit("EditSweepLength"));
     EXPECT_EQ(Edit("EditSweepLength")->Text(), "2,5");
@@ -349,9 +349,9 @@ TEST_F(SweepWindowTest, TheChosenSignalAndTheSweepAreSavedAndComeBack)
 {
     Open();
     Pick(Combo("SignalBox"), "Sweep");
-    Type(Edit("EditSweepFrom"), "50");
-    Type(Edit("EditSweepTo"), "5000");
-    Type(Edit("EditSweepLength"), "2.5");
+    TypeAndEnter(Edit("EditSweepFrom"), "50");
+    TypeAndEnter(Edit("EditSweepTo"), "5000");
+    TypeAndEnter(Edit("EditSweepLength"), "2.5");
     Pick(Combo("SweepLawBox"), "Linear");
     Pick(Combo("SweepRepeatBox"), "Up and down");
     Form->close();

@@ -1,4 +1,4 @@
-// The main window: tone, level and phase controls, device list and power, and the settings file.
+// The main window: tone, level and phase controls, device list and power, the signal and its panel.
 #pragma once
 
 #include <array>
@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
-#include <QRect>
 #include <QString>
 #include <QTimer>
 
 #include "ArtPainter.h"
+#include "Backdrop.h"
 #include "FmtPCM.h"
+#include "PhasePicture.h"
 #include "Signal.h"
+#include "SignalPanel.h"
+#include "SignalPanels.h"
 #include "Toolkit.h"
+#include "WindowSettings.h"
 
-class TProfileFile;
 class TSetupForm;
 class TVarnel;
 
@@ -51,29 +53,8 @@ int CentredStart(int Lo, int Hi, int Size);
 // Start pulled into [Lo, Hi - Size]; a window larger than the area goes to Lo.
 int ClampedStart(int Start, int Lo, int Hi, int Size);
 
-// The status title while output runs: "440.0 Hz, -12.0 dB - Varnel". Frequency in Hz, level in dB.
-QString StatusTitle(double Frequency, double Level, const QString& BaseCaption, char Separator);
-
-// The title while a signal plays: the tone's and the sweep's as StatusTitle, noise by its colour ("Pink noise, -20.0 dB
-// - Varnel"), two tones by their standard's name or their frequencies ("SMPTE two tones, -6.0 dB - Varnel", "Two tones
-// 1000 Hz + 1200 Hz, -12.0 dB - Varnel"). Frequency in Hz (the tone's, or where the sweep is), level in dB.
-QString SignalTitle(const TSignal& Signal, double Frequency, double Level, const QString& BaseCaption, char Separator);
-
-// The highest level offered for a signal, in dB: below 0 dB for noise, whose peaks could pass full scale above it.
-double SignalLevelMax(TSignalKind Kind);
-
-// What the level controls' tool tips say: the level law and what -12 dB is in dBFS, and for noise its highest level
-// and why.
-QString LevelHint(TSignalKind Kind, char Separator);
-
-// What the noise's controls say of its highest level: "Up to -16 dB: louder could clip".
-QString LevelLimitText(TSignalKind Kind, char Separator);
-
-// A frequency in five significant digits, in the fixed form: what a slider move and a followed sweep show. Hz.
+// A frequency in five significant digits, in the fixed form: what a slider move and a followed signal show. Hz.
 QString FrequencyText(double Frequency, char Separator);
-
-// The length a sweep plays, in four significant digits: "Plays 9.987 s". Seconds.
-QString SweepPlaysText(double Seconds, char Separator);
 
 // The mode label: "16-bit, 44.1 kHz, stereo".
 QString ModeText(const TPCMFormat& Mode, char Separator);
@@ -87,8 +68,8 @@ public:
 
     // Read access for the dialogs and the tests; null once the window was asked to close.
     const TVarnel* CurrentEngine() const { return Engine.get(); }
-    const TPCMFormats& CurrentFormats() const { return Formats; }
-    int32_t CurrentBkCode() const { return BkCode; }
+    const TPCMFormats& CurrentFormats() const { return Settings.Formats; }
+    int32_t CurrentBkCode() const { return Settings.BkCode; }
     const TBackArt* CurrentArt() const { return Art.get(); }
     bool ThemesShown() const { return ThemesOn; }
 
@@ -101,22 +82,15 @@ protected:
     void FormSysColorChange() override;
 
 private:
+    void PlacePanelsInTabOrder();
     void ConnectHandlers();
     void FormCreate();
     void DescribeValues();
-    TAccessibleValue PhaseOffsetValue();
 
     // Settings file.
     void LoadSettings();
-    void LoadPlacement(const TProfileFile& Ini);
     void PlaceInWorkArea();
-    void LoadTone(const TProfileFile& Ini);
-    void LoadSetup(const TProfileFile& Ini);
     void SaveSettings();
-    void SaveTone(TProfileFile& Ini) const;
-    void SaveSetup(TProfileFile& Ini) const;
-    void LoadSignal(const TProfileFile& Ini);
-    void LimitLevels();
 
     // Devices and power.
     void FillDevicesBox(const std::string& Wanted);
@@ -125,6 +99,8 @@ private:
     void DevicesBoxChosen();
     void DevicesBoxHint();
     void PowerButtonClick();
+    // Why the chosen signal cannot play in the mode, said in its panel; none when it can.
+    bool SignalRefused();
     void EngineOutputLost();
     void ShowMode();
     void ShowModeProblem(const QString& Text);
@@ -147,48 +123,39 @@ private:
     void ButtonToneClick();
     void ButtonRandomClick();
     void UpdateTitle();
-    // The frequency the controls and the title show: the tone's, or where the sweep is while one plays.
+    // The frequency the controls and the title show: the tone's, or where a followed signal is while it plays.
     double ShownFrequency() const;
     void ShowFrequency(double Frequency);
     void ShowToneFrequency();
 
-    // Signal choice and each signal's own group of controls.
-    void FillSignalBoxes();
-    std::vector<QWidget*> SignalGroup(TSignalKind Kind) const;
-    void ShowSignal();
-    void ShowSignalGroup();
-    void ShowSweep();
+    // The signal: its choice, its panel in the stack, and the specified controls it leaves unused.
+    void FillSignalBox();
     void SignalBoxSelect();
-    void SweepChoiceSelect();
-    void EditSweepChange(TEditBox* Sender);
-    void EditSweepExit();
+    TSignalPanel* PanelOf(TSignalKind Kind) const;
+    TSignalPanel* ChosenPanel() const;
+    void ShowSignal();
+    // The window's height follows the chosen signal's panel; the width stays.
+    void FitToPanel();
     void ApplySignal(const TSignal& Signal);
-    // A frequency control was touched: any other signal gives way to the tone; after a sweep the tone goes on from
-    // where the sweep is.
+    // Each signal keeps its own levels: those of the signal left are kept, those of the signal chosen come back.
+    void SwapLevels(TSignalKind From, TSignalKind To);
+    // A frequency control was touched: a signal that does not use the frequency gives way to the tone; after a
+    // followed signal, the tone goes on from where it is.
     void ChooseTone();
-    // While a sweep plays, the frequency controls and the title follow it; a sweep played once turns Power off.
+    // While a followed signal plays, the frequency controls and the title follow it; one played once turns
+    // Power off as it ends.
+    bool Following() const;
     void UpdateFollowing();
-    void FollowSweep();
-    bool Sweeping() const;
-    // Noise and two tones: their own settings and pictures.
-    void ShowNoise();
-    void FillTwoToneBox();
-    void ShowTwoTone();
-    void ShowTwoToneChoice();
-    void TwoToneBoxSelect();
-    void EditTwoToneChange(TEditBox* Sender);
-    void EditTwoToneExit();
-    void CheckBoxIndependentClick();
+    void Follow();
     void CheckBoxDitherClick();
     void ShowDither();
-    // The level sliders stop at the signal's highest level; the tool tips and the noise's label say it.
+    // The level sliders stop at the signal's highest level; the tool tips say the law and the limit.
     void ShowLevelLimit();
-    // The phase difference applies to the tone and the sweep; mono links the levels.
-    void EnablePhaseControls();
-    bool PhaseApplies() const;
-    // What the picture draws for noise and two tones: the engine's own values, in units of the level's peak.
-    std::vector<double> PictureValues(int Width) const;
-    // The frequency whose alias the mode label names: the tone's, the sweep's, the higher of two tones; none for noise.
+    // The frequency, phase-difference and phase-offset controls, disabled with a reason where the signal does not use
+    // them; mono also disables the phase difference and links the levels.
+    void EnableSpecifiedControls();
+    // The frequency whose alias the mode label names: the one shown, or the highest of the signal's own; none for a
+    // signal without one.
     std::optional<double> AliasedFrequency() const;
 
     // Setup dialog.
@@ -207,63 +174,26 @@ private:
     void UpdateLevelTracks(int Mask);
     static void SetLevelEdit(TEditBox* Edit, double Level);
 
-    // Phase offset picture.
-    void SineImagePaint(TPaintBox* Sender, TCanvas& Canvas);
-    void SineImageMouseDown(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void SineImageMouseMove(TPaintBox* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
-    void SineImageMouseUp(TPaintBox* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void SineImageKeyDown(TPaintBox* Sender, int Key, Qt::KeyboardModifiers Shift, bool& Used);
-    void ChangePhaseOffset(double Radians);
-    QString PhaseOffsetText() const;
-    void ShowPhaseOffset(bool Value);
-
     // Background art.
     void CreateArt();
     void RefreshTrackBars();
-    struct TTextArea {
-        QRect Rect;  // window pixels
-        QRgb Color;
-        bool operator==(const TTextArea&) const = default;
-    };
-    struct TBackdropKey {
-        QSize Size;
-        double Scale = 0;
-        int32_t Code = 0;
-        uint32_t Face = 0;
-        uint32_t Highlight = 0;
-        std::vector<TTextArea> Texts;
-        bool operator==(const TBackdropKey&) const = default;
-    };
-    const QImage& Backdrop(double Scale);
-    std::vector<TTextArea> TextAreas() const;
 
     std::unique_ptr<Ui::TMainForm> ui;
-    std::string SettingsPath;
-    // The device the user chose: the settings' until another is picked in the list. Kept while it is absent (its
-    // server stopped, its card unplugged), so that it is selected again when it returns and saved meanwhile.
-    std::string ChosenDeviceName;
-    std::vector<std::string> ListedNames;  // the devices in the list, by whole name
-    std::optional<int32_t> StoredX;        // the settings' window position, placed again once the frame is known
-    std::optional<int32_t> StoredY;
+    TWindowSettings Settings;
+    std::vector<std::string> ListedNames;   // the devices in the list, by whole name
     std::unique_ptr<TSetupForm> SetupForm;  // made at the first Setup click, kept hidden between openings
 
     std::unique_ptr<TVarnel> Engine;
-    TPCMFormats Formats;
     bool ModeOk = false;
     bool ModeConverted = false;  // the device takes the mode only by converting it (a sound server)
     bool ModeShown = false;      // the mode label shows the mode, not why there is none
     QString BaseCaption;
     bool Updating = false;
-    bool DragEnabled = false;
-    int32_t DragX = 0;
-    TWidgetArtControl ArtControl{*this};  // outlives Art, which paints through it
-    TArtTileImage ArtImage;
+    std::vector<TPanelOf> Panels;
+    int DesignHeight = 0;              // window pixels: the height of the main area and the signal row
+    TPhasePicture* Picture = nullptr;  // a child of the picture's box
+    TBackdrop Backdrop{*this};         // outlives Art, which paints through it
     std::unique_ptr<TBackArt> Art;
-    QImage BackdropImage;  // what Backdrop made last, for BackdropKey
-    TBackdropKey BackdropKey;
-    int32_t BkCode = 0;
     bool ThemesOn = false;  // refreshed when the system colours change
-    QTimer FollowTimer;     // runs while a sweep plays
-    // The two-tone choices the list offers in the mode, in list order; none: any two frequencies.
-    std::vector<std::optional<TTwoTone>> TwoToneChoices;
+    QTimer FollowTimer;     // runs while a followed signal plays
 };

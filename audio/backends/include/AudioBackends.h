@@ -28,14 +28,23 @@ struct TBackendSet {
 // A mistyped name is said (exit status 2, bad usage), not taken as a wish for no sound at all.
 TBackendSet MakeBackends(const char* Setting);
 
-// The back ends of MakeBackends for VARNEL_AUDIO, installed with UseWaveOutDriver for as long as this lives; made
-// before any engine, gone after every engine. Two builds of it: varnel_audio links every back end in; the program's
-// varnel_audio_loader loads them as the module varnel-audio.so, so that their sound systems' libraries are loaded
-// only when a command lists or opens a device (a module that will not load: exit status 1).
+// Where the back ends come from, chosen by whoever starts the audio: each makes MakeBackends' set for VARNEL_AUDIO.
+using TBackendSetMaker = std::unique_ptr<TBackendSet> (*)();
+// Every back end linked in (varnel_audio): the window module, the audio module, tests.
+std::unique_ptr<TBackendSet> LinkedBackendSet();
+// The back ends loaded as the module varnel-audio.so (varnel_audio_loader), so that their sound systems' libraries
+// are loaded only when a command lists or opens a device; a module that will not load: exit status 1.
+std::unique_ptr<TBackendSet> LoadedBackendSet();
+
+// The back ends Make gives, installed with UseWaveOutDriver for as long as this lives; made before any engine,
+// gone after every engine.
 class TAudioBackends {
 public:
-    TAudioBackends();
-    ~TAudioBackends();
+    explicit TAudioBackends(TBackendSetMaker Make = LinkedBackendSet) : Set(Make())
+    {
+        UseWaveOutDriver(Set->Driver.get());
+    }
+    ~TAudioBackends() { UseWaveOutDriver(nullptr); }
     TAudioBackends(const TAudioBackends&) = delete;
     TAudioBackends& operator=(const TAudioBackends&) = delete;
 

@@ -191,6 +191,9 @@ public:
     virtual MMRESULT Reset(HWAVEOUT Handle) = 0;
     virtual MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header) = 0;
     virtual MMRESULT Close(HWAVEOUT Handle) = 0;
+    // What the streams opened from now on are called at a sound server, before their format ("Pink noise"); a
+    // driver without names ignores it.
+    virtual void SetStreamTitle(std::string_view Title) { (void)Title; }
 };
 
 // Installs the driver behind the calls below (null: no audio, every call fails). Set before any call,
@@ -208,3 +211,5 @@ MMRESULT waveOutWrite(HWAVEOUT Handle, WAVEHDR* Header);
 MMRESULT waveOutReset(HWAVEOUT Handle);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header);
 MMRESULT waveOutClose(HWAVEOUT Handle);
+// The name of the streams opened from now on at a sound server, before their format: what plays.
+void waveOutSetStreamTitle(std::string_view Title);

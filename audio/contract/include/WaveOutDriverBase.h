@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "WaveOut.h"
@@ -87,7 +89,12 @@ public:
     // server's stream run dry); 0 for a stream without a header queue.
     uint64_t Underruns(HWAVEOUT Handle);
 
+    void SetStreamTitle(std::string_view Title) override;
+
 protected:
+    // What a stream opened now is called at the server, before its format; "Sine test tone" until told.
+    std::string StreamTitle() const;
+
     // A device as the back end lists it.
     struct TListedDevice {
         TWaveOutDevice Device;
@@ -109,6 +116,8 @@ protected:
     TWaveOutStream* Find(HWAVEOUT Handle);
 
 private:
+    mutable std::mutex TitleLock;  // set on the thread that opens, read there too, but kept safe anywhere
+    std::string Title = "Sine test tone";
     struct TOpenStream {
         std::unique_ptr<TWaveOutStream> Stream;
         uint32_t FrameBytes;

@@ -28,6 +28,8 @@ public:
     MMRESULT Reset(HWAVEOUT Handle) override;
     MMRESULT UnprepareHeader(HWAVEOUT Handle, WAVEHDR* Header) override;
     MMRESULT Close(HWAVEOUT Handle) override;
+    // Every back end names its streams so.
+    void SetStreamTitle(std::string_view Title) override;
 
 private:
     // A device index of the whole list as its back end knows it; null back end for an index past the list.
