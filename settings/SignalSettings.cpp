@@ -59,6 +59,8 @@ void SaveOwnValues(TProfileFile& Ini, const TSignalDescriptor& Descriptor, const
 
 }  // namespace
 
+void SaveSeed(TProfileFile& Ini, uint64_t Seed) { Ini.WriteString(SettingsSection, SeedKey, std::to_string(Seed)); }
+
 std::optional<uint64_t> SavedSeed(const TProfileFile& Ini)
 {
     const std::string Text = Ini.ReadText(SettingsSection, SeedKey, "");
@@ -85,7 +87,6 @@ void SaveSignalSettings(TProfileFile& Ini, const TSignal& Signal)
 {
     Ini.WriteString(SettingsSection, SignalKey, DescriptorOf(Signal.Kind).Word);
     Ini.WriteInteger(SettingsSection, DitherKey, Signal.Dither ? 1 : 0);
-    Ini.WriteString(SettingsSection, SeedKey, std::to_string(Signal.Seed));
     for (const TSignalDescriptor& Descriptor : SignalDescriptors())
         SaveOwnValues(Ini, Descriptor, Signal);
 }

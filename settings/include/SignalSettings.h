@@ -20,5 +20,8 @@ TSignal LoadSignalSettings(const TProfileFile& Ini, const TSignal& Default);
 // The seed kept by the window; none when the file holds none, or not a whole number from 0 to 2^64 - 1.
 std::optional<uint64_t> SavedSeed(const TProfileFile& Ini);
 
-// The keys LoadSignalSettings reads, all of them.
+// "seed" of [Settings]: the seed of the noise and dither that played, written by the window that shows it.
+void SaveSeed(TProfileFile& Ini, uint64_t Seed);
+
+// The keys LoadSignalSettings reads, all of them but the seed (SaveSeed).
 void SaveSignalSettings(TProfileFile& Ini, const TSignal& Signal);

@@ -123,6 +123,7 @@ TEST_F(SignalSettingsTest, WhatIsSavedLoadsBackTheSame)
 {
     TProfileFile Ini = FileOf("");
     SaveSignalSettings(Ini, Unusual());
+    SaveSeed(Ini, Unusual().Seed);
     ASSERT_TRUE(Ini.Save());
     ExpectSame(LoadSignalSettings(TProfileFile(Path()), TSignal{}), Unusual());
     EXPECT_EQ(Read(), "[Settings]\nsignal=sweep\ndither=1\nseed=18446744073709551615\n\n[Sweep]\nfrom=31.5\nto="
@@ -136,10 +137,9 @@ TEST_F(SignalSettingsTest, SavingKeepsTheOtherKeysAndReplacesItsOwn)
     TProfileFile Ini = FileOf("[Settings]\nfreq=440\nsignal=sweep\n; a note\n[Sweep]\nlaw=linear\nmine=1\n");
     SaveSignalSettings(Ini, Tone());
     ASSERT_TRUE(Ini.Save());
-    EXPECT_EQ(Read(),
-              "[Settings]\nfreq=440\nsignal=tone\ndither=0\nseed=0\n; a note\n[Sweep]\nlaw=log\nmine=1\nfrom=20\n"
-              "to=20000\nlength=10\nrepeat=once\n\n[Noise]\nindependent=0\n\n[TwoTone]\nfirst=60\n"
-              "second=7000\nratio=4\n");
+    EXPECT_EQ(Read(), "[Settings]\nfreq=440\nsignal=tone\ndither=0\n; a note\n[Sweep]\nlaw=log\nmine=1\nfrom=20\n"
+                      "to=20000\nlength=10\nrepeat=once\n\n[Noise]\nindependent=0\n\n[TwoTone]\nfirst=60\n"
+                      "second=7000\nratio=4\n");
 }
 
 }  // namespace
