@@ -506,19 +506,23 @@ TEST_F(ProgramTest, HelpAndVersion)
     EXPECT_TRUE(std::regex_match(Version.Out, std::regex("varnel [0-9]+\\.[0-9]+(\\.[0-9]+)*\n"))) << Version.Out;
 }
 
-// In hint order, each with the mode the window would show for it under the saved mode list.
+// In hint order, each with the mode the window would show for it under the saved mode list; a PCM that would
+// start a sound server is listed unasked, and nothing is said on standard error.
 TEST_F(ProgramTest, ListDevicesShowsEachDeviceAndItsMode)
 {
     const TChildResult Default = Run({"--list-devices"});
     EXPECT_EQ(Default.Status, 0);
     EXPECT_EQ(Default.Out, "varnel_cli_null\t24-bit, 96 kHz, stereo\n"
                            "varnel_cli_capture\t24-bit, 96 kHz, stereo\n"
-                           "varnel_cli_48k\t16-bit, 48 kHz, stereo\n");
+                           "varnel_cli_48k\t16-bit, 48 kHz, stereo\n"
+                           "varnel_cli_jack\tNot asked: opening it may start a sound server.\n");
+    EXPECT_EQ(Default.Err, "");
     WriteSettings("[Setup]\nmodes=8/11.025 m; 32/44.1\n");
     const TChildResult Saved = Run({"--list-devices"});
     EXPECT_EQ(Saved.Out, "varnel_cli_null\t8-bit, 11.025 kHz, mono\n"
                          "varnel_cli_capture\t8-bit, 11.025 kHz, mono\n"
-                         "varnel_cli_48k\tUnknown mode.\n");
+                         "varnel_cli_48k\tUnknown mode.\n"
+                         "varnel_cli_jack\tNot asked: opening it may start a sound server.\n");
     EXPECT_EQ(Saved.Err, "");
 }
 
