@@ -83,6 +83,7 @@ void TWindowSettings::Save(int32_t Left, int32_t Top, const TVarnel* Engine)
     if (Engine) {
         SaveToneSettings(Ini, Linked, *Engine, DeviceName);
         SaveSignalSettings(Ini, Engine->Signal());
+        SaveSeed(Ini, Engine->Signal().Seed);  // shown in the window, so that --seed repeats its noise
         Levels.Keep(Engine->Signal().Kind, EngineLevels(*Engine));
         Levels.Save(Ini, Engine->Signal().Kind);
         SaveSetupSettings(Ini, Formats, *Engine);

@@ -97,6 +97,7 @@ void Save(TProfileFile& File, const TWindowSettings& Window, const TVarnel& Engi
     }
     File.WriteFloat("Settings", "pha_d", Engine.PhaseDif());
     SaveSignalSettings(File, Engine.Signal());
+    SaveSeed(File, Engine.Signal().Seed);
     File.WriteString("Setup", "modes", PCMFormatsToStr(Window.Formats, '.'));
     File.WriteInteger("Setup", "latency", ToMs(Engine.Latency()));
     File.WriteInteger("Setup", "pre-buffer", ToMs(Engine.PreBuffer()));
@@ -132,7 +133,6 @@ void CheckInRange(const TVarnel& Engine)
     FUZZ_CHECK(InRange(Signal.TwoTone.Frequency0, FrequencyRange));
     FUZZ_CHECK(InRange(Signal.TwoTone.Frequency1, FrequencyRange));
     FUZZ_CHECK(std::isfinite(Signal.TwoTone.Ratio) && Signal.TwoTone.Ratio > 0);
-    FUZZ_CHECK(Signal.Seed == 0);  // never read from the file
 }
 
 void CheckSameWindow(const TWindowSettings& Reloaded, const TWindowSettings& Saved)
@@ -157,6 +157,7 @@ void CheckSameEngine(const TVarnel& Reloaded, const TVarnel& Saved)
     const TSignal Again = Reloaded.Signal(), Signal = Saved.Signal();
     FUZZ_CHECK(Again.Kind == Signal.Kind);
     FUZZ_CHECK(Again.Dither == Signal.Dither);
+    FUZZ_CHECK(Again.Seed == Signal.Seed);
     FUZZ_CHECK(IsNear(Again.Sweep.From, Signal.Sweep.From));
     FUZZ_CHECK(IsNear(Again.Sweep.To, Signal.Sweep.To));
     FUZZ_CHECK(IsNear(Again.Sweep.Seconds, Signal.Sweep.Seconds));
