@@ -51,6 +51,9 @@ std::vector<TAlsaWaveOut::TListedDevice> TAlsaWaveOut::ListDevices()
         if (Error == 0 || Error == -EBUSY)
             Devices.push_back({Candidate, CapsOf(Candidate.Name, Pcm.get())});
     }
+    // Unasked PCMs last, so that a first entry taken when no saved device is there never starts a server.
+    std::stable_partition(Devices.begin(), Devices.end(),
+                          [](const TListedDevice& Device) { return !(Device.Caps.dwSupport & WAVECAPS_UNASKED); });
     return Devices;
 }
 

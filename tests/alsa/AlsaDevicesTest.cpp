@@ -51,12 +51,13 @@ std::vector<std::string> CapsNames(TAlsaWaveOut& Driver)
     return Names;
 }
 
-// The configuration hints "null" first and "default" after others; the broken PCM does not open.
+// The configuration hints "null" first and "default" after others; the broken PCM does not open; the JACK PCM,
+// never asked, comes after every asked one.
 TEST(AlsaDeviceList, HintedPcmsDefaultFirstNullLastTheOthersInHintOrder)
 {
     TAlsaWaveOut Driver;
     EXPECT_EQ(DeviceNames(Driver), (std::vector<std::string>{"default", "varnel_null", "varnel_capture", "varnel_fixed",
-                                                             LongName0, LongName1, "varnel_jack", "null"}));
+                                                             LongName0, LongName1, "null", "varnel_jack"}));
 }
 
 TEST(AlsaDeviceList, HintedPcmsCarryTheirDescriptions)
@@ -66,7 +67,8 @@ TEST(AlsaDeviceList, HintedPcmsCarryTheirDescriptions)
     ASSERT_EQ(Listed.size(), 8u);
     EXPECT_EQ(Listed.front().Description, "Default output of the test configuration");
     EXPECT_EQ(Listed[4].Description, "The first of two long names");
-    EXPECT_EQ(Listed.back().Description, "Discard all samples (playback) or generate zero samples (capture)");
+    EXPECT_EQ(Listed[6].Description, "Discard all samples (playback) or generate zero samples (capture)");
+    EXPECT_EQ(Listed.back().Description, "JACK Audio Connection Kit");
 }
 
 // The record carries the whole names, which tell the two apart; the capabilities hold the same 31 bytes of both.

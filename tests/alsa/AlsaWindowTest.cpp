@@ -33,15 +33,16 @@ protected:
     std::unique_ptr<TAlsaWaveOut> Alsa;  // outlives the window, which the fixture's TearDown destroys
 };
 
-// ALSA hints "null" first; a first start must not play into it.
+// ALSA hints "null" first; a first start must not play into it, nor open a PCM that would start a server.
 TEST_F(AlsaWindow, FirstStartSelectsTheSystemDefaultAndPlaysThroughIt)
 {
     Open();
     TComboBox* Box = Combo("DevicesBox");
-    ASSERT_EQ(Box->count(), 7);
+    ASSERT_EQ(Box->count(), 8);
     EXPECT_EQ(Box->ItemIndex(), 0);
     EXPECT_EQ(Selected(), "default");
-    EXPECT_EQ(Box->itemText(Box->count() - 1), "null");
+    EXPECT_EQ(Box->itemText(Box->count() - 2), "null");
+    EXPECT_EQ(Box->itemText(Box->count() - 1), "varnel_jack");  // never asked, so never the first choice
     EXPECT_EQ(ModeLabel(), "24-bit, 96 kHz, stereo");
     Power();
     EXPECT_TRUE(Engine().Active());
