@@ -91,8 +91,8 @@ MMRESULT TPulseWaveOut::OpenStream(const TListedDevice& Device, const TPcmSpec& 
     const auto SampleSpec = PulseSpecOf(Spec);
     if (!SampleSpec)
         return WAVERR_BADFORMAT;
-    auto Opened =
-        std::make_unique<TPulseStream>(Server, Outputs[Device.Key].Sink, StreamTitle(), *SampleSpec, Target, PipeWireServer);
+    auto Opened = std::make_unique<TPulseStream>(Server, Outputs[Device.Key].Sink, StreamTitle(), *SampleSpec, Target,
+                                                 PipeWireServer);
     if (const MMRESULT Error = Opened->OpenResult())
         return Error;
     Stream = std::move(Opened);
